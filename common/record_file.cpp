@@ -1,0 +1,128 @@
+#include "common/record_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool path_fits(const char* path) {
+    return path && *path && std::strlen(path) <= size_t(max_path_length);
+}
+
+int open_path(const char* path, int flags, mode_t mode = 0) {
+    if (!path_fits(path)) return -1;
+    int fd;
+    do {
+        fd = open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Reads up to size bytes at offset; -1 on a read error.
+int32_t read_fully(int fd, void* buffer, int32_t size, off_t offset) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    int32_t total = 0;
+    while (total < size) {
+        ssize_t n = pread(fd, bytes + total, size_t(size - total), offset + total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        total += int32_t(n);
+    }
+    return total;
+}
+
+bool write_fully(int fd, const void* buffer, int32_t size, off_t offset, bool at_offset) {
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    int32_t total = 0;
+    while (total < size) {
+        ssize_t n = at_offset ? pwrite(fd, bytes + total, size_t(size - total), offset + total)
+                              : write(fd, bytes + total, size_t(size - total));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        total += int32_t(n);
+    }
+    return true;
+}
+
+bool is_regular_or_missing_dir(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+int32_t read_record(const char* path, void* buffer, int32_t size) {
+    return read_record_at(path, buffer, size, 0);
+}
+
+int32_t read_record_at(const char* path, void* buffer, int32_t size, int32_t offset) {
+    if (size < 1 || offset < 0 || !buffer) return 0;
+    int fd = open_path(path, O_RDONLY);
+    if (fd < 0) return 0;
+    int32_t count = is_regular_or_missing_dir(fd) ? read_fully(fd, buffer, size, offset) : -1;
+    close(fd);
+    return count < 0 ? 0 : count;
+}
+
+bool write_record_at(const char* path, const void* buffer, int32_t size, int32_t offset) {
+    if (size < 1 || offset < 0 || !buffer) return false;
+    int fd = open_path(path, O_RDWR);
+    if (fd < 0) return false;
+    bool ok = write_fully(fd, buffer, size, offset, true);
+    close(fd);
+    return ok;
+}
+
+bool append_record(const char* path, const void* buffer, int32_t size) {
+    if (size < 1 || !buffer) return false;
+    int fd = open_path(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (fd < 0) return false;
+    bool ok = write_fully(fd, buffer, size, 0, false);
+    close(fd);
+    return ok;
+}
+
+bool write_record(const char* path, const void* buffer, int32_t size) {
+    if (size < 1 || !buffer || !path_fits(path)) return false;
+    // The temporary name is unique per process and call; it may be longer than the path limit,
+    // since only the final name is the file's.
+    static std::atomic<unsigned> counter{0};
+    char temporary[max_path_length + 64];
+    std::snprintf(temporary, sizeof temporary, "%s.%ld.%u.tmp", path, long(getpid()),
+                  counter.fetch_add(1));
+    int fd;
+    do {
+        fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    // Keep the permissions of a file that is being replaced.
+    struct stat old {};
+    if (stat(path, &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
+    bool ok = write_fully(fd, buffer, size, 0, false);
+    ok = (close(fd) == 0) && ok;
+    if (ok) ok = rename(temporary, path) == 0;
+    if (!ok) unlink(temporary);
+    return ok;
+}
+
+int32_t file_length(const char* path) {
+    int fd = open_path(path, O_RDONLY);
+    if (fd < 0) return 0;
+    off_t end = lseek(fd, 0, SEEK_END);
+    close(fd);
+    if (end < 0 || end > INT32_MAX) return 0;
+    return int32_t(end);
+}
+
+bool file_exists(const char* path) {
+    int fd = open_path(path, O_RDONLY);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}

@@ -1,0 +1,132 @@
+#include "platform/core/process.h"
+
+#include <cerrno>
+#include <mutex>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/core/clock.h"
+
+extern char** environ;
+
+namespace {
+
+// Children let go of while running; reaped whenever a process call comes by.
+std::mutex detached_lock;
+std::vector<pid_t> detached;
+
+void reap_detached() {
+    std::lock_guard<std::mutex> guard(detached_lock);
+    for (size_t i = 0; i < detached.size();) {
+        int status = 0;
+        pid_t r = waitpid(detached[i], &status, WNOHANG);
+        if (r == detached[i] || (r < 0 && errno == ECHILD)) {
+            detached[i] = detached.back();
+            detached.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+int exit_code_of(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return int(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+}  // namespace
+
+bool start_process(const std::vector<std::string>& argv, Process* process) {
+    reap_detached();
+    if (argv.empty() || argv[0].empty() || !process) return false;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = argv[0].find('/') == std::string::npos
+                 ? posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
+                 : posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    if (rc != 0) return false;
+    process->pid = pid;
+    return true;
+}
+
+WaitResult wait_process(Process& process, uint32_t timeout_ms, int* exit_code) {
+    if (process.pid <= 0) return WaitResult::failed;
+    int status = 0;
+    if (timeout_ms == wait_forever) {
+        pid_t r;
+        do {
+            r = waitpid(process.pid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+        if (r != process.pid) return WaitResult::failed;
+        if (exit_code) *exit_code = exit_code_of(status);
+        process.pid = -1;
+        return WaitResult::ended;
+    }
+    // A pidfd lets us sleep in poll until the child ends; without one we look every 2 ms.
+    int pidfd = open_pidfd(process.pid);
+    uint32_t start = time_get_time();
+    for (;;) {
+        pid_t r = waitpid(process.pid, &status, WNOHANG);
+        if (r == process.pid) {
+            if (pidfd >= 0) close(pidfd);
+            if (exit_code) *exit_code = exit_code_of(status);
+            process.pid = -1;
+            return WaitResult::ended;
+        }
+        if (r < 0 && errno != EINTR) {
+            if (pidfd >= 0) close(pidfd);
+            return WaitResult::failed;
+        }
+        uint32_t waited = time_get_time() - start;
+        if (waited >= timeout_ms) break;
+        if (pidfd >= 0) {
+            pollfd fd{pidfd, POLLIN, 0};
+            poll(&fd, 1, int(timeout_ms - waited));
+        } else {
+            sleep_ms(2);
+        }
+    }
+    if (pidfd >= 0) close(pidfd);
+    return WaitResult::timed_out;
+}
+
+void close_process(Process& process) {
+    if (process.pid > 0) {
+        std::lock_guard<std::mutex> guard(detached_lock);
+        detached.push_back(process.pid);
+    }
+    process.pid = -1;
+    reap_detached();
+}
+
+std::vector<std::string> split_command_line(const std::string& command_line) {
+    std::vector<std::string> argv;
+    std::string word;
+    for (char c : command_line) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!word.empty()) argv.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) argv.push_back(std::move(word));
+    return argv;
+}
