@@ -17,7 +17,15 @@ function(cfx_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  # Sources are named relative to the fragment that registers them, or to tests/.
+  set(sources)
+  foreach(source IN LISTS ARG_SOURCES)
+    if(NOT IS_ABSOLUTE ${source} AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/${source})
+      set(source ${CMAKE_CURRENT_LIST_DIR}/${source})
+    endif()
+    list(APPEND sources ${source})
+  endforeach()
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     CFX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
