@@ -1,0 +1,2 @@
+# Picture buffers, cameras, colour mixers and tile effect components.
+cfx_test(engine_picture_test LABEL unit SOURCES engine_picture_test.cpp LIBS cfx_engine)
