@@ -1,0 +1,72 @@
+#pragma once
+// Small helpers of the sound tests: synthesised sound files and measurements of rendered
+// interleaved stereo.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// A 16-bit PCM WAV file of `frames` frames; channel c holds a sine of freqs[c] Hz (0: silence).
+inline std::vector<uint8_t> make_sine_wav(int rate, int frames, std::vector<double> freqs,
+                                          double amplitude = 0.5) {
+    const int channels = static_cast<int>(freqs.size());
+    const uint32_t data_bytes = uint32_t(frames) * channels * 2;
+    std::vector<uint8_t> out;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    tag("RIFF");
+    put32(36 + data_bytes);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(uint16_t(channels));
+    put32(uint32_t(rate));
+    put32(uint32_t(rate) * channels * 2);
+    put16(uint16_t(channels * 2));
+    put16(16);
+    tag("data");
+    put32(data_bytes);
+    for (int f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c) {
+            double v = freqs[c] > 0 ? amplitude * std::sin(2 * M_PI * freqs[c] * f / rate) : 0;
+            put16(uint16_t(int16_t(std::lround(v * 32767))));
+        }
+    }
+    return out;
+}
+
+// Root mean square of one channel (0 left, 1 right) of interleaved stereo, frames [from, to).
+inline double channel_rms(const std::vector<float>& stereo, int channel, size_t from = 0,
+                          size_t to = SIZE_MAX) {
+    to = std::min(to, stereo.size() / 2);
+    if (from >= to) return 0;
+    double sum = 0;
+    for (size_t f = from; f < to; ++f)
+        sum += double(stereo[2 * f + channel]) * stereo[2 * f + channel];
+    return std::sqrt(sum / double(to - from));
+}
+
+// The frequency of a clean tone on one channel, from its rising zero crossings.
+inline double tone_frequency(const std::vector<float>& stereo, int channel, int rate) {
+    size_t frames = stereo.size() / 2;
+    long first = -1, last = -1, count = 0;
+    for (size_t f = 1; f < frames; ++f) {
+        if (stereo[2 * (f - 1) + channel] < 0 && stereo[2 * f + channel] >= 0) {
+            if (first < 0) first = long(f);
+            last = long(f);
+            ++count;
+        }
+    }
+    if (count < 2) return 0;
+    return double(count - 1) * rate / double(last - first);
+}
