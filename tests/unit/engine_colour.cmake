@@ -1,0 +1,1 @@
+cfx_test(engine_colour_steps_test LABEL unit SOURCES engine_colour_steps_test.cpp LIBS cfx_engine)
