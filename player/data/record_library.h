@@ -24,7 +24,7 @@ template <typename Record>
 class RecordLibrary {
     static_assert(std::is_trivially_copyable_v<Record>);
 
-public:
+  public:
     static constexpr int32_t record_size = int32_t(sizeof(Record));
     static constexpr int32_t header_size = 4;
 
@@ -118,6 +118,6 @@ public:
         return append_item(record);
     }
 
-private:
+  private:
     static int32_t offset_of(int32_t index) { return header_size + index * record_size; }
 };

@@ -1,0 +1,13 @@
+#include "player/shell/shell_globals.h"
+
+StartMode start_mode = StartMode::NoMode;
+bool test_show = false;
+int32_t test_item = 0;
+int32_t preview_width = 0;
+int32_t preview_height = 0;
+int32_t movie_step_request = 0;
+bool movie_change_request = false;
+
+bool is_large_preview() {
+    return start_mode == StartMode::Preview && preview_width >= 400;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Start-up state and requests of the player shell that lower modules (engine, data, display)
+// read. They live in a target of their own, below every module that reads them; the shell
+// module proper sets them.
+
+#include <cstdint>
+
+// The face the program shows, chosen once from the command line.
+enum class StartMode {
+    NoMode,
+    SuperCfgDialog,
+    ConfigureDialog,
+    WindowedShow,
+    SaverShow,
+    Preview,
+    PasswordRequest,
+};
+
+extern StartMode start_mode;
+extern bool test_show;         // started with the switch t
+extern int32_t test_item;      // the Transform Library item given with t
+extern int32_t preview_width;  // the preview parent's client size, taken once at start
+extern int32_t preview_height;
+
+// Set by the show windows and consumed by the playlist.
+extern int32_t movie_step_request;  // -1 or +1 from the arrow keys, 0 when none
+extern bool movie_change_request;   // the current movie was chosen anew elsewhere
+
+// A preview at least 400 pixels wide changes movies like the screen saver.
+bool is_large_preview();
