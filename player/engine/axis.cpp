@@ -1,0 +1,137 @@
+#include "player/engine/axis.h"
+
+#include <cmath>
+
+#include "player/engine/picture.h"
+#include "player/engine/quick_random.h"
+
+namespace {
+
+// trunc(v) reduced into [0, period); period is at least 1.
+int32_t wrap_position(double v, int32_t period) {
+    double t = std::trunc(v);
+    int64_t m;
+    if (t > -9.0e18 && t < 9.0e18) {
+        m = static_cast<int64_t>(t);
+    } else {
+        m = std::isfinite(t) ? static_cast<int64_t>(std::fmod(t, period)) : 0;
+    }
+    m %= period;
+    if (m < 0) m += period;
+    return static_cast<int32_t>(m);
+}
+
+}  // namespace
+
+void Axis::set_range(int32_t min, int32_t max, uint8_t keep_low_flag, uint8_t keep_high_flag,
+                     uint8_t whole_flag) {
+    clip_min = min;
+    clip_max = max;
+    keep_low = keep_low_flag;
+    keep_high = keep_high_flag;
+    whole = whole_flag;
+}
+
+void Axis::set_tile_size(double size) {
+    tile_size = size;
+    tile = nearest_int(size);
+    if (tile < 1) tile = 1;
+}
+
+void Axis::fit(int32_t lo, int32_t hi) {
+    if (clip_min < lo) clip_min = lo;
+    if (clip_max > hi) clip_max = hi;
+    if (whole) {
+        keep_low = 1;
+        keep_high = 0;
+        tile_size = static_cast<double>(clip_max) - clip_min + 1;
+        tile = nearest_int(tile_size);
+        if (tile < 1) tile = 1;
+    }
+}
+
+void Axis::refresh() {
+    start = keep_low ? clip_min : clip_min - tile + 1;
+    period = keep_high ? (clip_max - tile + 1) - start + 1 : clip_max - start + 1;
+}
+
+void Axis::scale(double s) {
+    start = nearest_int(start * s);
+    period = nearest_int(period * s);
+    clip_min = nearest_int(clip_min * s);
+    clip_max = nearest_int(clip_max * s);
+    phase *= s;
+    speed *= s;
+    tile_size *= s;
+    tile = nearest_int(tile_size);
+    if (tile < 1) tile = 1;
+    if (shift_max != shift_min) {
+        int32_t length = shift_max - shift_min;
+        shift_min = nearest_int(shift_min * s);
+        shift_max = shift_min + scale_keeping_sign(length, s);
+    } else if (shift_min != 0) {
+        shift_min = scale_keeping_sign(shift_min, s);
+        shift_max = shift_min;
+    }
+}
+
+void Axis::reset_tiles() {
+    offsets.assign(1, 0.0f);
+    shifts.assign(1, 0);
+}
+
+bool Axis::grow_offsets(int32_t count) {
+    if (count <= static_cast<int32_t>(offsets.size())) return false;
+    offsets.assign(static_cast<size_t>(count), 0.0f);
+    return true;
+}
+
+bool Axis::grow_shifts(int32_t count) {
+    if (count <= static_cast<int32_t>(shifts.size())) return false;
+    shifts.assign(static_cast<size_t>(count), 0);
+    return true;
+}
+
+void Axis::tile_range(int32_t i, bool regenerate, int32_t& lo, int32_t& hi) {
+    if (whole) {
+        lo = clip_min;
+        hi = clip_max;
+        return;
+    }
+    if (regenerate) offsets[i] = static_cast<float>(quick_next32(offset_state) / 65536.0);
+    lo = start + wrap_position(static_cast<double>(offsets[i]) + phase, period);
+    hi = lo + tile - 1;
+    if (lo < clip_min) lo = clip_min;
+    if (hi > clip_max) hi = clip_max;
+}
+
+int32_t Axis::tile_shift(int32_t i, bool regenerate) {
+    if (regenerate) {
+        int32_t span = shift_max - shift_min + 1;
+        int32_t d = shift_min;
+        if (span > 1)
+            d = static_cast<int32_t>(quick_next16(shift_state) % static_cast<uint32_t>(span)) +
+                shift_min;
+        shifts[i] = static_cast<int16_t>(d);
+    }
+    return shifts[i];
+}
+
+bool Axis::shift_range(int32_t d, int32_t& lo, int32_t& hi, int32_t& lo2, int32_t& hi2) const {
+    lo2 = lo + d;
+    hi2 = hi + d;
+    if (d > 0) {
+        if (lo2 > clip_max) return false;
+        if (hi2 > clip_max) {
+            hi -= hi2 - clip_max;
+            hi2 = clip_max;
+        }
+    } else if (d < 0) {
+        if (hi2 < clip_min) return false;
+        if (lo2 < clip_min) {
+            lo += clip_min - lo2;
+            lo2 = clip_min;
+        }
+    }
+    return true;
+}

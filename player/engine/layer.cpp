@@ -1,0 +1,230 @@
+#include "player/engine/layer.h"
+
+#include "player/engine/scene.h"
+
+namespace {
+
+bool is_shifted_kind(ComponentKind kind) {
+    return kind == ComponentKind::ShiftedBitOp || kind == ComponentKind::ShiftedColourMap;
+}
+
+// The copy of an axis for another zoom starts without per-tile values unless the other's arrays
+// have the length a fresh axis has; the first bound update draws them anew in any case.
+Axis scaled_axis(const Axis& other, double s) {
+    Axis axis = other;
+    if (other.offsets.size() != 1 || other.shifts.size() != 1) axis.reset_tiles();
+    axis.scale(s);
+    return axis;
+}
+
+}  // namespace
+
+Layer::Layer(const Layer& other, double sx, double sy)
+    : density(other.density),
+      axis_x(scaled_axis(other.axis_x, sx)),
+      axis_y(scaled_axis(other.axis_y, sy)) {
+    for (int i = 0; i < layer_component_slots; ++i) {
+        if (other.components[i]) components[i] = copy_component(*other.components[i]);
+    }
+    if (other.camera) camera = std::make_unique<Camera>(*other.camera, sx, sy);
+    if (other.mixer) mixer = std::make_unique<ColourMixer>(*other.mixer);
+    if (other.moving_mixer) moving_mixer = std::make_unique<ColourMixer>(*other.moving_mixer);
+}
+
+void Layer::set_params(const LayerParams& params) {
+    density = params.density;
+    axis_x.set_tile_size(params.tile_width);
+    axis_y.set_tile_size(params.tile_height);
+    axis_x.speed = params.speed_x;
+    axis_y.speed = params.speed_y;
+    axis_x.shift_min = params.shift_min_x;
+    axis_x.shift_max = params.shift_max_x;
+    axis_y.shift_min = params.shift_min_y;
+    axis_y.shift_max = params.shift_max_y;
+}
+
+void Layer::set_area(const LayerArea& area) {
+    axis_x.set_range(area.x0, area.x1, area.keep_low_x, area.keep_high_x, area.whole_x);
+    axis_y.set_range(area.y0, area.y1, area.keep_low_y, area.keep_high_y, area.whole_y);
+}
+
+void Layer::set_component(std::unique_ptr<Component> component, int slot) {
+    if (slot < 0 || slot >= layer_component_slots) return;  // the component handed in is dropped
+    components[slot] = std::move(component);
+}
+
+int Layer::leading_components() const {
+    int count = 0;
+    while (count < layer_component_slots && components[count])
+        ++count;
+    return count;
+}
+
+bool Layer::has_leading_move() const {
+    int count = leading_components();
+    for (int c = 0; c < count; ++c) {
+        if (components[c]->kind == ComponentKind::Move) return true;
+    }
+    return false;
+}
+
+void Layer::bind(uint32_t& n, Scene& scene, const Picture* p) {
+    if (has_leading_move()) {
+        if (!scene.scratch_a) scene.scratch_a = std::make_unique<Picture>(*p);
+        if (!scene.scratch_b) scene.scratch_b = std::make_unique<Picture>(*p);
+    }
+    source = p;
+    output = scene.output.get();
+    scratch_a = scene.scratch_a.get();
+    scratch_b = scene.scratch_b.get();
+    axis_x.offset_state = n;
+    axis_x.shift_state = n + 2;
+    axis_y.offset_state = n + 4;
+    axis_y.shift_state = n + 6;
+    n += 8;
+    axis_x.fit(0, p->width - 1);
+    axis_y.fit(0, p->height - 1);
+}
+
+void Layer::unbind() {
+    source = nullptr;
+    output = nullptr;
+    scratch_a = nullptr;
+    scratch_b = nullptr;
+    if (camera) camera->release_view();
+    axis_x.reset_tiles();
+    axis_y.reset_tiles();
+}
+
+int Layer::advance(double seconds, double& camera_dx, double& camera_dy, bool force) {
+    int r = camera ? camera->step(seconds, camera_dx, camera_dy, force) : 0;
+    axis_x.advance(seconds, camera_dx);
+    axis_y.advance(seconds, camera_dy);
+    return r;
+}
+
+int32_t Layer::tile_count() {
+    axis_x.refresh();
+    axis_y.refresh();
+    // A tile longer than a range whose edges it must keep leaves no start position; such a
+    // layer draws nothing rather than wrapping tiles by a negative period.
+    if (axis_x.period < 1 || axis_y.period < 1) return 0;
+    double tiles = static_cast<double>(axis_y.period) * axis_x.period * density /
+                   (static_cast<double>(axis_y.tile) * axis_x.tile);
+    int32_t n = nearest_int(tiles);
+    return n < 0 ? 0 : n;
+}
+
+void Layer::render(bool renew, bool moving) {
+    int32_t n = tile_count();
+    if (!output || !source) return;
+    int count = leading_components();
+    int n_move = 0;
+    int n_shift = 0;
+    for (int c = 0; c < count; ++c) {
+        if (components[c]->kind == ComponentKind::Move) ++n_move;
+        if (is_shifted_kind(components[c]->kind)) ++n_shift;
+    }
+    if (count > 0 && n > 0) {
+        bool regenerate = renew;
+        if (axis_x.grow_offsets(n)) {
+            axis_y.grow_offsets(n);
+            regenerate = true;
+        }
+        if (n_move == 0 && n_shift == 0) {
+            render_in_place(n, count, regenerate);
+        } else {
+            bool regenerate_shifts = renew;
+            if (axis_x.grow_shifts(n)) {
+                axis_y.grow_shifts(n);
+                regenerate_shifts = true;
+            }
+            if (count == 1 && n_move == 1) {
+                render_move(n, regenerate, regenerate_shifts);
+            } else {
+                render_shifted(n, count, regenerate, regenerate_shifts);
+            }
+        }
+    }
+    ColourMixer* fade = moving && moving_mixer ? moving_mixer.get() : mixer.get();
+    if (fade && axis_x.clip_min <= axis_x.clip_max && axis_y.clip_min <= axis_y.clip_max) {
+        fade->apply_region(*output, *source, axis_x.clip_min, axis_y.clip_min, axis_x.clip_max,
+                           axis_y.clip_max);
+    }
+}
+
+// Colour maps and bit operations on the tiles themselves; shifts are never drawn or used.
+void Layer::render_in_place(int32_t n, int count, bool regenerate) {
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t x0, x1, y0, y1;
+        axis_x.tile_range(i, regenerate, x0, x1);
+        axis_y.tile_range(i, regenerate, y0, y1);
+        if (x1 < x0 || y1 < y0) continue;
+        for (int c = 0; c < count; ++c) {
+            const Component* component = components[c].get();
+            if (component->kind == ComponentKind::ColourMap) {
+                static_cast<const ColourMapComponent*>(component)->apply(*output, *source, x0, y0,
+                                                                         x1, y1);
+            } else if (component->kind == ComponentKind::BitOp) {
+                static_cast<const BitOpComponent*>(component)->apply(*output, *source, x0, y0, x1,
+                                                                     y1);
+            }
+        }
+    }
+}
+
+// Every kind, each tile with its shifted copy; a tile whose shifted copy leaves the clip range
+// is skipped with all its components.
+void Layer::render_shifted(int32_t n, int count, bool regenerate, bool regenerate_shifts) {
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
+        axis_x.tile_range(i, regenerate, x0, x1);
+        axis_y.tile_range(i, regenerate, y0, y1);
+        int32_t dx = axis_x.tile_shift(i, regenerate_shifts);
+        int32_t dy = axis_y.tile_shift(i, regenerate_shifts);
+        if (!axis_x.shift_range(dx, x0, x1, sx0, sx1)) continue;
+        if (!axis_y.shift_range(dy, y0, y1, sy0, sy1)) continue;
+        if (x1 < x0 || y1 < y0) continue;
+        for (int c = 0; c < count; ++c) {
+            const Component* component = components[c].get();
+            switch (component->kind) {
+                case ComponentKind::ColourMap:
+                    static_cast<const ColourMapComponent*>(component)->apply(*output, *source, x0,
+                                                                             y0, x1, y1);
+                    break;
+                case ComponentKind::BitOp:
+                    static_cast<const BitOpComponent*>(component)->apply(*output, *source, x0, y0,
+                                                                         x1, y1);
+                    break;
+                case ComponentKind::ShiftedColourMap:
+                    static_cast<const ColourMapComponent*>(component)->apply(*output, *source, sx0,
+                                                                             sy0, sx1, sy1);
+                    break;
+                case ComponentKind::ShiftedBitOp:
+                    static_cast<const BitOpComponent*>(component)->apply(*output, *source, sx0, sy0,
+                                                                         sx1, sy1);
+                    break;
+                case ComponentKind::Move:
+                    static_cast<const MoveComponent*>(component)->apply(
+                        *output, *source, scratch_a, scratch_b, x0, y0, x1, y1, sx0, sy0, sx1, sy1);
+                    break;
+            }
+        }
+    }
+}
+
+// The common case of a layer that only moves tiles, without the per-component dispatch.
+void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
+    const auto& move = *static_cast<const MoveComponent*>(components[0].get());
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
+        axis_x.tile_range(i, regenerate, x0, x1);
+        axis_y.tile_range(i, regenerate, y0, y1);
+        int32_t dx = axis_x.tile_shift(i, regenerate_shifts);
+        int32_t dy = axis_y.tile_shift(i, regenerate_shifts);
+        if (!axis_x.shift_range(dx, x0, x1, sx0, sx1)) continue;
+        if (!axis_y.shift_range(dy, y0, y1, sy0, sy1)) continue;
+        if (x1 < x0 || y1 < y0) continue;
+        move.apply(*output, *source, scratch_a, scratch_b, x0, y0, x1, y1, sx0, sy0, sx1, sy1);
+    }
+}

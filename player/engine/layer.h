@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "player/engine/axis.h"
+#include "player/engine/camera.h"
+#include "player/engine/colour_mixer.h"
+#include "player/engine/components.h"
+#include "player/engine/picture.h"
+
+struct Scene;
+
+// The range rectangle of a layer (inclusive corners) and how its tiles meet the edges.
+struct LayerArea {
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    uint8_t keep_low_x = 0;
+    uint8_t keep_low_y = 0;
+    uint8_t keep_high_x = 0;
+    uint8_t keep_high_y = 0;
+    uint8_t whole_x = 0;
+    uint8_t whole_y = 0;
+};
+
+// How many tiles a layer scatters, how big they are, how fast they move and how far they shift.
+struct LayerParams {
+    double density = 0.0;
+    double tile_width = 0.0;
+    double tile_height = 0.0;
+    double speed_x = 0.0;
+    double speed_y = 0.0;
+    int32_t shift_min_x = 0;
+    int32_t shift_max_x = 0;
+    int32_t shift_min_y = 0;
+    int32_t shift_max_y = 0;
+};
+
+constexpr int layer_component_slots = 8;
+
+// Moving tiles over a rectangle of the frame, each run through the layer's components, then a
+// crossfade of the source into the output; optionally a camera whose view becomes the source.
+class Layer {
+  public:
+    double density = 0.0;  // tile areas per range area
+    Axis axis_x;
+    Axis axis_y;
+    const Picture* source = nullptr;  // bound pictures, not owned
+    Picture* output = nullptr;
+    Picture* scratch_a = nullptr;
+    Picture* scratch_b = nullptr;
+    std::array<std::unique_ptr<Component>, layer_component_slots> components;
+    std::unique_ptr<Camera> camera;
+    std::unique_ptr<ColourMixer> mixer;
+    std::unique_ptr<ColourMixer> moving_mixer;  // instead of mixer while the mouse moves a camera
+
+    Layer() = default;
+    // The copy used at another zoom: geometry scaled, components, camera and mixers copied,
+    // nothing bound.
+    Layer(const Layer& other, double sx, double sy);
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    void set_params(const LayerParams& params);
+    void set_area(const LayerArea& area);
+    // Slots 0…7; a component handed in for any other slot is dropped.
+    void set_component(std::unique_ptr<Component> component, int slot);
+
+    // Points the layer at the pictures of a scene being bound to p and seeds its tiles from the
+    // seed counter n, which it advances by 8.
+    void bind(uint32_t& n, Scene& scene, const Picture* p);
+    void unbind();
+    // One frame of motion; camera_dx/dy carry the last camera motion of the frame from layer to
+    // layer. Returns the camera's step flags (camera_mouse_moved, camera_view_redrawn), else 0.
+    int advance(double seconds, double& camera_dx, double& camera_dy, bool force);
+    void render(bool renew, bool moving);
+
+    // Number of leading components (slot 0 up to the first empty slot).
+    int leading_components() const;
+    bool has_leading_move() const;
+    // Tile count of the current frame (refreshes both axes).
+    int32_t tile_count();
+
+  private:
+    void render_in_place(int32_t n, int count, bool regenerate);
+    void render_shifted(int32_t n, int count, bool regenerate, bool regenerate_shifts);
+    void render_move(int32_t n, bool regenerate, bool regenerate_shifts);
+};
