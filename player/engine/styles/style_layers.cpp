@@ -1,0 +1,53 @@
+#include "player/engine/styles/style_layers.h"
+
+std::unique_ptr<Component> move_tiles(int32_t from_output, int32_t swap, int32_t mode) {
+    return std::make_unique<MoveComponent>(from_output, swap, mode, 1, 0.0, 0.0, 0.0, 0.0, 0.0,
+                                           0.0);
+}
+
+std::unique_ptr<Component> colour_map(int32_t from_output, double offset, double slope,
+                                      uint8_t shifted) {
+    return std::make_unique<ColourMapComponent>(from_output, offset, offset, offset, slope, slope,
+                                                slope, shifted);
+}
+
+std::unique_ptr<Component> bit_op(int32_t from_output, int32_t op, int32_t g) {
+    return std::make_unique<BitOpComponent>(from_output, op, g, g, g, 0, 0, 0, 0);
+}
+
+LayerArea area(int32_t x0, int32_t y0, int32_t x1, int32_t y1, unsigned flags) {
+    LayerArea a{x0, y0, x1, y1};
+    a.keep_low_x = a.keep_high_x = (flags & keep_x_edges) ? 1 : 0;
+    a.keep_low_y = a.keep_high_y = (flags & keep_y_edges) ? 1 : 0;
+    a.whole_x = (flags & whole_width) ? 1 : 0;
+    a.whole_y = (flags & whole_height) ? 1 : 0;
+    return a;
+}
+
+void add_shimmer_layer(int& layer_count, Scene& scene, int32_t w, int32_t h) {
+    add_effect_layer(layer_count, scene, move_tiles(1, 1, 1), area(0, 0, w - 1, h - 1),
+                     LayerParams{0.5, 2, 0, 1.4, -0.8, -2, 2, 1, 1}, no_mix);
+}
+
+void add_ripple_band(int& layer_count, Scene& scene, int32_t w, int32_t h, int32_t top, double b) {
+    add_effect_layer(layer_count, scene, move_tiles(1, 0, 0), area(0, top, w - 1, h - 1),
+                     LayerParams{1, 40, 5, 4.1 * b, 9.7 * b, -2, 2, -2, 2}, no_mix);
+}
+
+void add_smear_layer(int& layer_count, Scene& scene, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                     double b) {
+    add_effect_layer(layer_count, scene, move_tiles(1, 0, 1), area(x0, y0, x1, y1, keep_all_edges),
+                     LayerParams{4, 30, 30, 5.1 * b, -19.3, -4, 4, -4, 4}, no_mix);
+}
+
+void add_colour_rain_layer(int& layer_count, Scene& scene, int32_t x0, int32_t y0, int32_t x1,
+                           int32_t y1, double d, double o, double k) {
+    add_effect_layer(layer_count, scene, colour_map(1, o, k, 0), area(x0, y0, x1, y1),
+                     LayerParams{d, 0, 4, -5.1, 30, 0, 0, 0, 0}, no_mix);
+}
+
+void add_posterize_layer(int& layer_count, Scene& scene, int32_t w, int32_t h, int32_t g) {
+    add_effect_layer(layer_count, scene, bit_op(1, bit_and, g),
+                     area(0, 0, w - 1, h - 1, whole_area), LayerParams{1, 0, 0, 0, 0, 0, 0, 0, 0},
+                     no_mix);
+}
