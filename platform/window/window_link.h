@@ -1,0 +1,53 @@
+#pragma once
+// How windows of different processes reach one another: each window owns a Unix datagram socket
+// named after its handle in a folder private to the user, next to a small file telling its class
+// and title. A post is one datagram, sent without waiting; the receiving program's reader thread
+// moves datagrams into its queue at once, since the kernel keeps only a few per socket. Only
+// datagrams from the same user are taken.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/window/window_state.h"
+
+// One posted message on the wire (little-endian, as the machine is).
+struct WireMessage {
+    uint32_t magic;
+    uint32_t window;
+    uint32_t message;
+    uint32_t reserved;
+    uint64_t wparam;
+    uint64_t lparam;
+};
+static_assert(sizeof(WireMessage) == 32);
+constexpr uint32_t wire_magic = 0x4D584643;  // "CFXM"
+
+// The private folder, ending with '/': $XDG_RUNTIME_DIR/cfx9pack/, or /tmp/cfx9pack-<uid>/ when
+// the runtime folder is not set. Made with mode 0700 when missing; "" when it is not a real
+// folder of this user closed to everybody else.
+std::string message_folder();
+
+// The socket of the window inside the folder ("" when the folder is unusable).
+std::string window_socket_path(WindowHandle window);
+
+// Messages whose parameters are plain numbers, which alone may cross processes.
+bool message_crosses_processes(uint32_t message);
+
+// Gives the window its socket and description file; false leaves it reachable only from here.
+// Called without the mutex; stores the socket in the record and starts the reader when needed.
+bool link_window(WindowState& state, WindowHandle window);
+
+// Rewrites the description file after a title change (top-level windows only).
+void relink_window_text(WindowHandle window, const std::string& class_name,
+                        const std::string& title, bool top_level);
+
+// Removes the socket and the description of a window that is gone; closes the socket.
+void unlink_window(WindowHandle window, int socket_fd);
+
+bool post_to_other_process(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
+bool other_process_window_alive(WindowHandle window);
+WindowHandle find_other_process_window(const char* class_name, const char* title);
+bool other_process_window_text(WindowHandle window, std::string* title);
+
+// After fork: the child owns none of the parent's windows; their sockets are closed, not removed.
+void forget_links_after_fork(WindowState& state);
