@@ -251,7 +251,9 @@ bool write_bmp(const char* path, const uint32_t* pixels, int32_t width, int32_t 
     uint8_t* header = file.data();
     header[0] = 'B';
     header[1] = 'M';
-    put_u32(header + 10, 54);  // file size and reserved words stay 0
+    // The true file size: some readers refuse a file whose header says otherwise.
+    put_u32(header + 2, uint32_t(total));
+    put_u32(header + 10, 54);
     put_u32(header + 14, 40);
     put_u32(header + 18, uint32_t(width));
     put_u32(header + 22, uint32_t(height));
