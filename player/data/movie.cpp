@@ -1,0 +1,78 @@
+#include "player/data/movie.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/folders.h"
+#include "common/random_generator.h"
+#include "common/scrambler_seeds.h"
+#include "platform/core/resources.h"
+#include "player/data/bmp_file.h"
+#include "player/data/decode_limit.h"
+#include "player/data/jpeg_decoder.h"
+#include "player/data/playlist.h"
+
+std::unique_ptr<Picture> movie_picture;
+std::unique_ptr<Picture> emblem_picture;
+bool emblem_pending = true;
+FileBuffer movie_file;
+
+bool load_movie_file(int32_t number, uint8_t** data, int32_t* size) {
+    char name[32];
+    std::snprintf(name, sizeof name, "data.%i", number);
+    *data = nullptr;
+    *size = 0;
+    if (!movie_file.load_binary(data_path(name))) {
+        movie_file.release();
+        return false;
+    }
+    *data = movie_file.data;
+    *size = movie_file.size;
+    return true;
+}
+
+bool load_resource_copy(uint32_t name, const char* type, std::unique_ptr<uint8_t[]>& data,
+                        int32_t& size) {
+    const ResourceEntry* resource = find_resource(type, name);
+    if (!resource || resource->size > size_t(INT32_MAX)) return false;
+    data = std::make_unique<uint8_t[]>(resource->size);
+    if (resource->size) std::memcpy(data.get(), resource->data, resource->size);
+    size = int32_t(resource->size);
+    return true;
+}
+
+namespace {
+
+// Scales the movie picture to the playlist's width, keeping its proportions. A width that would
+// make the picture larger than any decoder may leaves it as decoded.
+void scale_to_playlist_width() {
+    if (movie_width <= 0 || movie_width == movie_picture->width) return;
+    double factor = double(movie_width) / movie_picture->width;
+    int64_t height = nearest_int(movie_picture->height * factor);
+    if (!decoded_size_allowed(movie_width, height < 1 ? 1 : height)) return;
+    movie_picture = std::make_unique<Picture>(*movie_picture, factor, factor);
+}
+
+bool load_emblem() {
+    std::unique_ptr<uint8_t[]> data;
+    int32_t size = 0;
+    if (!load_resource_copy(emblem_resource_name, emblem_resource_type, data, size)) return false;
+    scramble_buffer(data.get(), size, emblem_seed, scramble_width);
+    return decode_bmp(data.get(), size, emblem_picture);
+}
+
+}  // namespace
+
+bool load_movie() {
+    uint8_t* data = nullptr;
+    int32_t size = 0;
+    if (!load_movie_file(movie_number, &data, &size)) return false;
+    scramble_buffer(data, size, movie_seed(movie_number), scramble_width);
+    if (!decode_jpeg(data, size, movie_picture)) return false;
+    scale_to_playlist_width();
+    if (emblem_pending) {
+        if (!load_emblem()) return false;
+        emblem_pending = false;
+    }
+    return true;
+}

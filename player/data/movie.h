@@ -1,0 +1,32 @@
+#pragma once
+// The current movie's picture and the built-in emblem: finding their files, unscrambling them and
+// decoding them into pictures.
+
+#include <cstdint>
+#include <memory>
+
+#include "common/file_buffer.h"
+#include "player/engine/picture.h"
+
+// The resource that holds the emblem: a scrambled BMP file.
+constexpr uint32_t emblem_resource_name = 110;
+constexpr const char* emblem_resource_type = "DATA";
+
+extern std::unique_ptr<Picture> movie_picture;   // the current movie, scaled to the playlist width
+extern std::unique_ptr<Picture> emblem_picture;  // made at the first successful load_movie
+extern bool emblem_pending;                      // true until the emblem has been decoded
+extern FileBuffer movie_file;                    // the last movie file read, kept until the next
+
+// Loads movie movie_number of the playlist into movie_picture and, until it has succeeded once,
+// the emblem into emblem_picture. False when the movie file is missing or does not decode (the
+// previous movie picture stays), or when the emblem cannot be had (it is tried again next time).
+bool load_movie();
+
+// Reads data.N of the data folder into movie_file (freeing the previous one) and hands out its
+// block. False when the file is missing, empty or cannot be read whole.
+bool load_movie_file(int32_t number, uint8_t** data, int32_t* size);
+
+// Copies a program resource into a new block of the caller's. False when there is no such
+// resource.
+bool load_resource_copy(uint32_t name, const char* type, std::unique_ptr<uint8_t[]>& data,
+                        int32_t& size);
