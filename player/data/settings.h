@@ -50,7 +50,13 @@ static_assert(offsetof(SettingsRecord, player_window2) == 108);
 constexpr int32_t settings_format = 2;
 constexpr int sleep_times_count = 15;  // entries of the sleep table, indexed by sleep_index
 
-// The record: format 2 and zero elsewhere until load_settings.
+// What the record holds before any file is read: format 2 and zero elsewhere.
+constexpr SettingsRecord start_settings() {
+    SettingsRecord r{};
+    r.format = settings_format;
+    return r;
+}
+
 extern SettingsRecord settings;
 
 // Values the hotkeys and menus change while the player runs, without touching the record;
