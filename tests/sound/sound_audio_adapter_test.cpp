@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "sound/audio/audio_device.h"
 #include "sound/audio/memory_file.h"
 #include "sound/audio/output_sound.h"
@@ -26,11 +22,6 @@ std::vector<float> render(AudioDevice& device, int frames) {
     std::vector<float> out(size_t(frames) * 2);
     EXPECT_TRUE(device.render(out.data(), frames));
     return out;
-}
-
-std::vector<uint8_t> read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 class AudioAdapter : public ::testing::Test {
@@ -164,7 +155,7 @@ TEST(AudioDecoding, RealFilesDecodeAndForeignContentIsRefused) {
     int decoded = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         if (!entry.is_regular_file()) continue;
-        auto bytes = read_all(entry.path());
+        auto bytes = read_file_bytes(entry.path());
         auto source = open_sample_source(create_memory_file(bytes.data(), int64_t(bytes.size())));
         // An Ogg stream wrapped in a WAV header is a kind no decoder here reads.
         if (entry.path().filename() == "scratch01.ogg") {
@@ -190,7 +181,7 @@ TEST(AudioDecoding, RealFilesDecodeAndForeignContentIsRefused) {
          38935},
     };
     for (const Known& k : known) {
-        auto bytes = read_all(dir / k.file);
+        auto bytes = read_file_bytes(dir / k.file);
         auto source = open_sample_source(create_memory_file(bytes.data(), int64_t(bytes.size())));
         ASSERT_NE(source, nullptr) << k.file;
         EXPECT_EQ(source->channels, k.channels) << k.file;

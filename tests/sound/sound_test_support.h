@@ -4,9 +4,51 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "common/random_generator.h"
+#include "common/scrambler_seeds.h"
+
+// A fresh folder of the test's own, removed with the object.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "cfxsound-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    // The folder as the programs name folders: ending with '/'.
+    std::string folder() const { return path_.string() + "/"; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline std::vector<uint8_t> read_file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void write_file_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Writes bank n ("datas.n") into the folder, scrambled as the pack ships it.
+inline void write_bank(const std::filesystem::path& folder, int n, std::vector<uint8_t> bytes) {
+    scramble_buffer(bytes.data(), int32_t(bytes.size()), bank_seed, scramble_width);
+    write_file_bytes(folder / ("datas." + std::to_string(n)), bytes);
+}
 
 // A 16-bit PCM WAV file of `frames` frames; channel c holds a sine of freqs[c] Hz (0: silence).
 inline std::vector<uint8_t> make_sine_wav(int rate, int frames, std::vector<double> freqs,
