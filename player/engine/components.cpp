@@ -17,8 +17,8 @@ uint32_t map_channel(int i, double offset, double slope) {
     return limit(trunc_int(i * slope + offset + 0.5));
 }
 
-bool inside_both(const Picture& output, const Picture& source, int32_t x0, int32_t y0, int32_t x1,
-                 int32_t y1) {
+[[maybe_unused]] bool inside_both(const Picture& output, const Picture& source, int32_t x0,
+                                  int32_t y0, int32_t x1, int32_t y1) {
     return x0 >= 0 && y0 >= 0 && x1 < output.width && y1 < output.height && x1 < source.width &&
            y1 < source.height;
 }

@@ -17,7 +17,8 @@ uint32_t* new_pixels(size_t count) {
     return p;
 }
 
-bool rect_inside(const Picture& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+[[maybe_unused]] bool rect_inside(const Picture& p, int32_t x0, int32_t y0, int32_t x1,
+                                  int32_t y1) {
     return x0 >= 0 && y0 >= 0 && x1 < p.width && y1 < p.height;
 }
 
