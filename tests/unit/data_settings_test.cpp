@@ -2,8 +2,12 @@
 
 #include <climits>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "common/millisecond_clock.h"
 #include "platform/core/clock.h"
+#include "platform/window/message_queue.h"
 #include "player/data/settings.h"
 #include "player/data/supercfg.h"
 #include "tests/unit/data_test_pack.h"
@@ -246,4 +250,151 @@ TEST_F(DataSettingsTest, SavedSuperCfgReadsBack) {
     EXPECT_TRUE(load_supercfg());
     const SuperCfgRecord expected = {2, 12, 40, -1, 0, 1};
     EXPECT_EQ(bytes_of(supercfg), bytes_of(expected));
+}
+
+// Registrations of preview windows, with real windows of this process (the cross-process case
+// is an integration test).
+
+namespace {
+
+LResult quiet_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
+    return def_window_proc(window, message, wparam, lparam);
+}
+
+class DataWindowsTest : public DataSettingsTest {
+  protected:
+    void SetUp() override {
+        DataSettingsTest::SetUp();
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        WindowClass window_class;
+        window_class.procedure = quiet_procedure;
+        window_class.class_name = "cfx data test";
+        register_class(window_class);  // already there when several tests share a process
+    }
+    void TearDown() override {
+        for (WindowHandle window : made)
+            destroy_window(window);
+        Message message;
+        while (peek_message(&message, 0, 0, 0, PM_REMOVE)) {
+        }
+        DataSettingsTest::TearDown();
+    }
+    int32_t live_window() {
+        WindowHandle window = create_window(0, "cfx data test", "preview", WS_OVERLAPPEDWINDOW, 0,
+                                            0, 10, 10, 0, 0, nullptr);
+        EXPECT_NE(window, 0u);
+        made.push_back(window);
+        return int32_t(window);
+    }
+    int32_t dead_window() {
+        WindowHandle window = create_window(0, "cfx data test", "gone", WS_OVERLAPPEDWINDOW, 0, 0,
+                                            10, 10, 0, 0, nullptr);
+        EXPECT_TRUE(destroy_window(window));
+        return int32_t(window);
+    }
+    std::vector<std::pair<int32_t, uint32_t>> posts() {
+        std::vector<std::pair<int32_t, uint32_t>> taken;
+        Message message;
+        while (peek_message(&message, 0, 0, 0, PM_REMOVE)) {
+            taken.emplace_back(int32_t(message.window), message.message);
+        }
+        return taken;
+    }
+    // The window fields of the file.
+    std::pair<int32_t, int32_t> registered() {
+        const std::string file = read_file(settings_file);
+        if (file.size() != 112) return {-1, -1};
+        return {get_i32(file, 104), get_i32(file, 108)};
+    }
+    TempFolder runtime;
+    std::vector<WindowHandle> made;
+};
+
+}  // namespace
+
+TEST_F(DataWindowsTest, MergeTidiesBothRecordsAndKeepsTwoAtMost) {
+    const int32_t a = live_window(), b = live_window(), c = live_window(), gone = dead_window();
+    const struct {
+        const char* what;
+        int32_t r1, r2, s1, s2;
+        int32_t w1, w2;
+    } cases[] = {
+        {"takes the file's windows", 0, 0, a, b, a, b},
+        {"keeps its own first", a, 0, b, c, a, b},
+        {"third is dropped", a, b, c, 0, a, b},
+        {"duplicates change nothing", a, b, b, a, a, b},
+        {"dead windows are cleared", gone, b, gone, a, b, a},
+        {"lone second moves up", 0, a, 0, 0, a, 0},
+        {"same window twice", a, a, 0, 0, a, 0},
+        {"all dead", gone, gone, gone, gone, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsRecord r = start_settings(), s = start_settings();
+        r.player_window = c.r1;
+        r.player_window2 = c.r2;
+        s.player_window = c.s1;
+        s.player_window2 = c.s2;
+        merge_window_fields(&r, &s);
+        EXPECT_EQ(r.player_window, c.w1);
+        EXPECT_EQ(r.player_window2, c.w2);
+    }
+}
+
+TEST_F(DataWindowsTest, RegisterAndUnregisterThroughTheFile) {
+    const int32_t a = live_window(), b = live_window(), c = live_window();
+    load_settings();
+    ASSERT_TRUE(register_player_window(a));
+    EXPECT_EQ(registered(), std::make_pair(a, 0));
+    // Another process registers b behind our back; our next registration keeps it.
+    std::string file = read_file(settings_file);
+    put_i32(file, 104, b);
+    put_i32(file, 108, 0);
+    write_file(settings_file, file);
+    ASSERT_TRUE(register_player_window(a));
+    EXPECT_EQ(registered(), std::make_pair(a, b));
+    ASSERT_TRUE(register_player_window(c));  // a third live window is dropped
+    EXPECT_EQ(registered(), std::make_pair(a, b));
+    ASSERT_TRUE(unregister_player_window(a));
+    EXPECT_EQ(registered(), std::make_pair(0, b));  // the next merge moves b up
+    // Saving with merge keeps registrations made elsewhere; saving without does not look.
+    put_i32(file, 104, c);
+    put_i32(file, 108, 0);
+    write_file(settings_file, file);
+    ASSERT_TRUE(save_settings(true));
+    EXPECT_EQ(registered(), std::make_pair(b, c));
+    write_file(settings_file, "short");
+    EXPECT_FALSE(unregister_player_window(b));  // unreadable: the registration stays
+    EXPECT_EQ(settings.player_window, b);
+    EXPECT_EQ(read_file(settings_file), "short");
+}
+
+TEST_F(DataWindowsTest, NotifyPostsToTheSecondWindowFirstAndSpacesThePosts) {
+    const int32_t a = live_window(), b = live_window();
+    settings.player_window = a;
+    settings.player_window2 = b;
+    uint32_t before = clock_ms();
+    notify_player_windows(WM_APP + 1);
+    EXPECT_EQ(clock_ms() - before, 300u);  // slept on the virtual clock
+    const std::vector<std::pair<int32_t, uint32_t>> both = {{b, WM_APP + 1}, {a, WM_APP + 1}};
+    EXPECT_EQ(posts(), both);
+
+    settings.player_window = 0;
+    before = clock_ms();
+    notify_player_windows(WM_APP + 2);
+    EXPECT_EQ(clock_ms() - before, 0u);
+    const std::vector<std::pair<int32_t, uint32_t>> one = {{b, WM_APP + 2}};
+    EXPECT_EQ(posts(), one);
+
+    settings.player_window = a;
+    settings.player_window2 = dead_window();  // a failed post is not waited after
+    before = clock_ms();
+    notify_player_windows(WM_APP + 1);
+    EXPECT_EQ(clock_ms() - before, 0u);
+    const std::vector<std::pair<int32_t, uint32_t>> first = {{a, WM_APP + 1}};
+    EXPECT_EQ(posts(), first);
+
+    settings.player_window = settings.player_window2 = 0;
+    notify_player_windows(WM_APP + 1);
+    EXPECT_TRUE(posts().empty());
 }
