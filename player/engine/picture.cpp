@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,23 @@ Picture::Picture(const Picture& other, double scale_x, double scale_y) {
     int32_t h = nearest_int(other.height * scale_y);
     allocate(w < 1 ? 1 : w, h < 1 ? 1 : h, 0);
     assign(other);
+}
+
+Picture::Picture(Picture&& other) noexcept
+    : width(other.width), height(other.height), pixels(std::move(other.pixels)) {
+    other.width = 0;
+    other.height = 0;
+}
+
+Picture& Picture::operator=(Picture&& other) noexcept {
+    if (&other != this) {
+        width = other.width;
+        height = other.height;
+        pixels = std::move(other.pixels);
+        other.width = 0;
+        other.height = 0;
+    }
+    return *this;
 }
 
 void Picture::allocate(int32_t width, int32_t height, uint32_t colour) {

@@ -43,8 +43,9 @@ class Picture {
     Picture(const Picture& other);  // an exact, deep copy
     // Resampled copy: nearest(width × scale_x) by nearest(height × scale_y), each at least 1.
     Picture(const Picture& other, double scale_x, double scale_y);
-    Picture(Picture&&) noexcept = default;
-    Picture& operator=(Picture&&) noexcept = default;
+    // Moving leaves the other picture empty (0 × 0), never with a size but no array.
+    Picture(Picture&& other) noexcept;
+    Picture& operator=(Picture&& other) noexcept;
     Picture& operator=(const Picture&) = delete;  // use assign, which resamples across sizes
     ~Picture() = default;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,8 +98,17 @@ TEST(Picture, CopiesAreDeepAndExact) {
     b.pixels[0] ^= 1;
     EXPECT_NE(a.pixels[0], b.pixels[0]);
 
+    const std::vector<uint32_t> a_pixels = pixels_of(a);
     a.assign(a);  // self-assignment leaves the picture alone
-    EXPECT_EQ(pixels_of(a), pixels_of(Picture(a)));
+    EXPECT_EQ(pixels_of(a), a_pixels);
+
+    Picture moved(std::move(a));
+    EXPECT_EQ(pixels_of(moved), a_pixels);
+    EXPECT_EQ(a.width, 0);  // NOLINT(bugprone-use-after-move): the moved-from state is defined
+    EXPECT_EQ(a.height, 0);
+    a = std::move(moved);
+    EXPECT_EQ(pixels_of(a), a_pixels);
+    EXPECT_EQ(moved.pixel_count(), 0u);  // NOLINT(bugprone-use-after-move)
 }
 
 TEST(Picture, ScaledCopyAndAssignAcrossSizes) {
