@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/window/message_queue.h"
+#include "platform/window/window_link.h"
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uid_t nobody_uid = 65534;
+constexpr gid_t nobody_gid = 65534;
+
+LResult plain_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
+    return def_window_proc(window, message, wparam, lparam);
+}
+
+// The helper program, running with its standard output on a pipe of ours.
+class Helper {
+  public:
+    explicit Helper(const std::vector<std::string>& words) {
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+        std::vector<std::string> argv{PLATFORM_WINDOW_HELPER};
+        argv.insert(argv.end(), words.begin(), words.end());
+        std::vector<char*> args;
+        for (std::string& word : argv)
+            args.push_back(word.data());
+        args.push_back(nullptr);
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipe_ends[1]);
+        output_ = fdopen(pipe_ends[0], "r");
+    }
+    ~Helper() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            finish();
+        }
+        if (output_) fclose(output_);
+    }
+    bool started() const { return pid_ > 0 && output_; }
+    pid_t pid() const { return pid_; }
+    // The next line the helper prints ("" once it closed its output).
+    std::string line() {
+        char text[256];
+        if (!output_ || !fgets(text, sizeof text, output_)) return std::string();
+        std::string result = text;
+        if (!result.empty() && result.back() == '\n') result.pop_back();
+        return result;
+    }
+    // Waits for the helper to end; its exit code, or -1 if a signal ended it.
+    int finish() {
+        int status = 0;
+        pid_t pid = pid_;
+        pid_ = -1;
+        if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    FILE* output_ = nullptr;
+};
+
+std::string hex(WindowHandle window) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", window);
+    return text;
+}
+
+WindowHandle parse_hex(const std::string& text) {
+    return WindowHandle(std::strtoul(text.c_str(), nullptr, 16));
+}
+
+class WindowLink : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        WindowClass window_class;
+        window_class.procedure = plain_procedure;
+        window_class.class_name = "cfx link test";
+        register_class(window_class);
+        window = create_window(0, "cfx link test", "receiver", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, 0,
+                               0, nullptr);
+        ASSERT_TRUE(window);
+        // Guards every wait below: a message that never comes fails the test instead of hanging.
+        ASSERT_TRUE(set_timer(window, guard_timer, 20000));
+    }
+    void TearDown() override { destroy_window(window); }
+
+    // The next message other than WM_NULL; WM_TIMER of the guard means nothing came.
+    Message next_message() {
+        Message message;
+        while (get_message(&message, 0, 0, 0) == 1 && message.message == WM_NULL) {
+        }
+        return message;
+    }
+
+    std::string folder() const { return runtime.path() + "/cfx9pack/"; }
+
+    static constexpr uintptr_t guard_timer = 77;
+    TempFolder runtime;
+    WindowHandle window = 0;
+};
+
+TEST_F(WindowLink, TheFolderIsPrivateToTheUser) {
+    struct stat info {};
+    ASSERT_EQ(lstat(folder().c_str(), &info), 0) << "made for the first window";
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(lstat(window_socket_path(window).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(window_socket_path(window), folder() + hex(window));
+
+    // Folders that are not the user's own real, closed folder are never used.
+    TempFolder other;
+    setenv("XDG_RUNTIME_DIR", other.path().c_str(), 1);
+    std::string own = other.path() + "/cfx9pack";
+    mkdir(own.c_str(), 0755);
+    chmod(own.c_str(), 0755);
+    EXPECT_EQ(message_folder(), "") << "open to others";
+    rmdir(own.c_str());
+    mkdir((other.path() + "/elsewhere").c_str(), 0700);
+    symlink((other.path() + "/elsewhere").c_str(), own.c_str());
+    EXPECT_EQ(message_folder(), "") << "a link";
+    unlink(own.c_str());
+    EXPECT_EQ(message_folder(), own + "/") << "made when missing";
+
+    unsetenv("XDG_RUNTIME_DIR");
+    std::string fallback = "/tmp/cfx9pack-" + std::to_string(geteuid()) + "/";
+    EXPECT_EQ(message_folder(), fallback);
+    setenv("XDG_RUNTIME_DIR", "relative/path", 1);
+    EXPECT_EQ(message_folder(), fallback) << "a relative runtime folder counts as none";
+}
+
+TEST_F(WindowLink, TwoProcessesFindEachOtherAndExchangePosts) {
+    Helper helper({"serve", "cfx echo class", "Echo title", hex(window)});
+    ASSERT_TRUE(helper.started());
+    WindowHandle echo = parse_hex(helper.line());
+    ASSERT_NE(echo, 0u);
+    EXPECT_EQ(handle_process(echo), uint32_t(helper.pid()));
+
+    EXPECT_EQ(find_window("cfx echo class", "Echo title"), echo);
+    EXPECT_EQ(find_window("cfx echo class", nullptr), echo);
+    EXPECT_EQ(find_window("cfx echo class", "Other title"), 0u);
+    EXPECT_TRUE(is_window(echo));
+    EXPECT_EQ(window_text(echo), "Echo title");
+
+    for (uint32_t i = 1; i <= 3; ++i)
+        ASSERT_TRUE(post_message(echo, WM_APP + i, i * 10, -LParam(i)));
+    for (uint32_t i = 1; i <= 3; ++i) {
+        Message reply = next_message();
+        ASSERT_EQ(reply.message, WM_APP + i);
+        EXPECT_EQ(reply.window, window);
+        EXPECT_EQ(reply.wparam, i * 10);
+        EXPECT_EQ(reply.lparam, -LParam(i));
+    }
+    EXPECT_FALSE(post_message(echo, WM_SETTEXT, 0, 0)) << "pointers do not cross processes";
+
+    ASSERT_TRUE(post_message(echo, WM_CLOSE, 0, 0));  // its window is destroyed, it quits
+    EXPECT_EQ(helper.finish(), 0);
+    EXPECT_FALSE(is_window(echo));
+    EXPECT_EQ(find_window("cfx echo class", nullptr), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder() + hex(echo))) << "removed by its owner";
+}
+
+TEST_F(WindowLink, APostToAWindowWhoseProcessWasKilledFailsAndTidiesUp) {
+    Helper helper({"serve", "cfx doomed class", "Doomed", hex(window)});
+    ASSERT_TRUE(helper.started());
+    WindowHandle doomed = parse_hex(helper.line());
+    ASSERT_TRUE(is_window(doomed));
+    kill(helper.pid(), SIGKILL);
+    EXPECT_EQ(helper.finish(), -1);
+    ASSERT_TRUE(std::filesystem::exists(folder() + hex(doomed))) << "left behind";
+
+    EXPECT_FALSE(post_message(doomed, WM_APP + 1, 0, 0));
+    EXPECT_FALSE(is_window(doomed));
+    EXPECT_EQ(find_window("cfx doomed class", "Doomed"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder() + hex(doomed)));
+    EXPECT_FALSE(std::filesystem::exists(folder() + hex(doomed) + ".info"));
+}
+
+// Sends raw datagrams to the window from a child process; as_nobody switches the child to
+// another user after it reached the socket. Exit code 0: all sent; 3: no other user to be.
+int send_from_child(WindowHandle target, const std::vector<std::vector<char>>& datagrams,
+                    bool as_nobody) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string path = window_socket_path(target);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            _exit(2);
+        if (as_nobody &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0))
+            _exit(3);
+        for (const std::vector<char>& datagram : datagrams)
+            if (send(fd, datagram.data(), datagram.size(), 0) != ssize_t(datagram.size())) _exit(4);
+        // Through the layer itself the other user does not even reach the folder.
+        _exit(as_nobody && post_message(target, WM_APP + 1, 0, 0) ? 5 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<char> datagram(WireMessage wire, size_t size = sizeof(WireMessage)) {
+    std::vector<char> bytes(sizeof wire + 8, 0);
+    std::memcpy(bytes.data(), &wire, sizeof wire);
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST_F(WindowLink, OnlyWholeDatagramsOfTheSameUserBecomeMessages) {
+    WireMessage good{wire_magic, window, WM_APP + 1, 0, 1, 0};
+    WireMessage foreign_magic = good, other_window = good, with_pointer = good;
+    foreign_magic.magic = 0x12345678;
+    other_window.window = window + 1;
+    with_pointer.message = WM_SETTEXT;
+    WireMessage marker = good;
+    marker.wparam = 2;
+    ASSERT_EQ(
+        send_from_child(window,
+                        {datagram(foreign_magic), datagram(other_window), datagram(with_pointer),
+                         datagram(good, 31), datagram(good, 40), datagram(marker)},
+                        false),
+        0);
+    Message message = next_message();
+    EXPECT_EQ(message.message, WM_APP + 1);
+    EXPECT_EQ(message.wparam, 2u) << "only the marker got through";
+
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to post as another user";
+    int sent = send_from_child(window, {datagram(good)}, true);
+    if (sent == 3) GTEST_SKIP() << "cannot become user nobody here";
+    ASSERT_EQ(sent, 0) << "5: the other user reached the folder through post_message";
+    ASSERT_EQ(send_from_child(window, {datagram(marker)}, false), 0);
+    message = next_message();
+    EXPECT_EQ(message.message, WM_APP + 1);
+    EXPECT_EQ(message.wparam, 2u) << "the other user's post came first: it was taken";
+}
+
+TEST_F(WindowLink, ABurstFromAnotherProcessArrivesWholeOrFailsAtTheSender) {
+    Helper helper({"burst", hex(window), "1000"});
+    ASSERT_TRUE(helper.started());
+    std::string reported = helper.line();
+    ASSERT_EQ(helper.finish(), 0);
+    int delivered = std::atoi(reported.c_str());
+    EXPECT_GT(delivered, 0);
+
+    std::vector<WParam> received;
+    Message message;
+    for (;;) {
+        message = next_message();
+        if (message.message != WM_APP + 5) break;
+        received.push_back(message.wparam);
+    }
+    ASSERT_EQ(message.message, WM_APP + 6) << "the summary came";
+    EXPECT_EQ(message.wparam, WParam(delivered));
+    EXPECT_EQ(received.size(), size_t(delivered)) << "every post that succeeded arrived";
+    for (size_t i = 1; i < received.size(); ++i)
+        ASSERT_LT(received[i - 1], received[i]);
+    std::printf("%d of 1000 posts went through at once\n", delivered);
+}
+
+TEST_F(WindowLink, AnIdleWaitUsesNoMeasurableProcessorTime) {
+    Helper helper({"idle"});
+    ASSERT_TRUE(helper.started());
+    std::string report = helper.line();
+    ASSERT_EQ(helper.finish(), 0);
+    long cpu_us = -1;
+    unsigned message = 0;
+    ASSERT_EQ(std::sscanf(report.c_str(), "%ld %u", &cpu_us, &message), 2) << report;
+    EXPECT_EQ(message, WM_TIMER);
+    EXPECT_GE(cpu_us, 0);
+    EXPECT_LT(cpu_us, 50000) << "a second of waiting for a timer";
+    std::printf("CPU used in one second of waiting: %ld us\n", cpu_us);
+}
+
+}  // namespace
