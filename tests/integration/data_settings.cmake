@@ -1,0 +1,7 @@
+add_executable(data_settings_helper integration/data_settings_helper.cpp)
+target_link_libraries(data_settings_helper PRIVATE cfx_data)
+cfx_test(data_settings_process_test LABEL integration
+  SOURCES integration/data_settings_process_test.cpp LIBS cfx_data)
+target_compile_definitions(data_settings_process_test PRIVATE
+  DATA_SETTINGS_HELPER="$<TARGET_FILE:data_settings_helper>")
+add_dependencies(data_settings_process_test data_settings_helper)
