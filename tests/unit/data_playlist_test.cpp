@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 
@@ -382,4 +383,57 @@ TEST_F(DataPlaylistTest, IntervalsNeverAndZeroAndClockBeforeTheStart) {
     write_supercfg(1, 3, 5, 0, 0);
     movie_start_time = clock_ms() + 100000;  // a start "after" now counts as no time passed
     EXPECT_FALSE(movie_change_due());
+}
+
+TEST_F(DataPlaylistTest, MangledFilesNeverGrowOrChangeMoreThanOneIndexField) {
+    // Every cut of a good file, then random damage; a reading may rewrite three characters of
+    // one index field and nothing else.
+    const std::string good = three_movies();
+    std::vector<std::string> texts;
+    for (size_t n = 0; n <= good.size(); ++n)
+        texts.push_back(good.substr(0, n));
+    std::mt19937 random(12345);
+    const char alphabet[] = "0123456789 -+,;tiNoFormatenasmpdx\n";
+    for (int i = 0; i < 1500; ++i) {
+        std::string text = good;
+        for (int k = int(random() % 4); k >= 0; --k) {
+            size_t at = random() % text.size();
+            switch (random() % 3) {
+                case 0:
+                    text[at] = alphabet[random() % (sizeof alphabet - 1)];
+                    break;
+                case 1:
+                    text.erase(at, 1 + random() % 3);
+                    break;
+                default:
+                    text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]);
+            }
+            if (text.empty()) text = "ti";
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        write_file(playlist_file, text);
+        PlaylistEntry e;
+        read_playlist(int32_t(text.size() % 3) + 1, true, &e);
+        const std::string after = read_file(playlist_file);
+        ASSERT_EQ(after.size(), text.size()) << text;
+        size_t first = 0;
+        while (first < text.size() && text[first] == after[first])
+            ++first;
+        size_t last = text.size();
+        while (last > first && text[last - 1] == after[last - 1])
+            --last;
+        if (last > first) {
+            // The change lies inside the three characters behind one "ti".
+            bool inside_a_field = false;
+            for (size_t ti = text.find("ti"); ti != std::string::npos;
+                 ti = text.find("ti", ti + 1)) {
+                if (first >= ti + 2 && last <= ti + 5) inside_a_field = true;
+            }
+            ASSERT_TRUE(inside_a_field) << text << "\n" << after;
+        }
+        ASSERT_GE(playlist_item_count, 0);
+        ASSERT_LE(playlist_item_count, max_playlist_items);
+    }
 }
