@@ -1,0 +1,114 @@
+#include "common/sound_link.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/process.h"
+#include "platform/core/program.h"
+#include "platform/window/message_queue.h"
+
+SoundSettingsRecord sound_settings;
+char sound_settings_path[max_path_length + 1];
+WindowHandle sound_player_window = 0;
+
+namespace {
+
+// The record in the file as it was read, taken only when whole and of the right format.
+bool read_sound_settings(SoundSettingsRecord* scratch) {
+    scratch->format = 1;
+    return read_record(sound_settings_path, scratch, sound_settings_size) == sound_settings_size &&
+           scratch->format == sound_settings.format;
+}
+
+}  // namespace
+
+bool set_sound_settings_path(const char* folder) {
+    std::string path = std::string(folder ? folder : "") + sound_settings_file_name;
+    if (path.size() > size_t(max_path_length)) {
+        sound_settings_path[0] = 0;
+        return false;
+    }
+    std::memcpy(sound_settings_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool load_sound_settings() {
+    SoundSettingsRecord scratch;
+    if (!read_sound_settings(&scratch)) return false;
+    sound_settings = scratch;
+    return true;
+}
+
+bool save_sound_settings() {
+    return write_record(sound_settings_path, &sound_settings, sound_settings_size);
+}
+
+void reset_sound_settings(bool stamp) {
+    SoundSettingsRecord& s = sound_settings;
+    s.stay_running = 1;
+    s.reserved_8 = 1;
+    s.enable_master = 1;
+    s.sound_allowed = 1;
+    s.enable_effects = 1;
+    s.reserved_24 = 0;
+    if (stamp) s.created_time = time_get_time();
+    s.reserved_32 = 0;
+    s.sound_volume = 0.5;
+    s.sound_channals = 2;
+    s.sound_offset = 1.0;
+    s.sound_discord = 1.0;
+    s.reserved_64 = 0;
+    s.reserved_68 = 0;
+}
+
+bool reload_sound_settings_if_changed() {
+    SoundSettingsRecord scratch;
+    if (!read_sound_settings(&scratch)) return false;
+    if (std::memcmp(&scratch, &sound_settings, sizeof scratch) == 0) return false;
+    sound_settings = scratch;
+    return true;
+}
+
+bool find_sound_player() {
+    sound_player_window = find_window(sound_window_class, sound_window_title);
+    return sound_player_window != 0;
+}
+
+bool post_to_sound_player(uint32_t message) {
+    if (!sound_player_window) return false;
+    post_message(sound_player_window, message, 0, 0);
+    return true;
+}
+
+bool start_sound_player(const char* folder, bool generator) {
+    std::string path = std::string(folder ? folder : "") + sound_player_name + executable_suffix();
+    // A bare name would be looked up in PATH; the player meant is the one in the current folder.
+    if (path.find('/') == std::string::npos) path = "./" + path;
+    if (path.size() > size_t(max_path_length)) return false;
+    // An argument vector, not a command line: a folder with spaces in it stays one path.
+    std::vector<std::string> argv{path};
+    if (generator) argv.push_back("gen");
+    Process process;
+    if (!start_process(argv, &process)) return false;
+    wait_process(process, 50);
+    close_process(process);
+    return true;
+}
+
+bool ensure_sound_player(const char* folder) {
+    set_sound_settings_path(folder);
+    if (!load_sound_settings()) {
+        reset_sound_settings(true);
+        save_sound_settings();
+    }
+    if (find_sound_player()) return true;
+    start_sound_player(folder, true);
+    sleep_ms(500);
+    if (find_sound_player()) return true;
+    sleep_ms(500);
+    if (find_sound_player()) return true;
+    sleep_ms(1000);
+    return find_sound_player();
+}
