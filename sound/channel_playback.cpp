@@ -1,0 +1,141 @@
+#include "sound/channel_playback.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sound/fader.h"
+
+Channel channels[bank_count][channels_per_bank];
+std::shared_ptr<AudioDevice> audio_device;
+
+namespace {
+
+bool banks_loaded = false;
+
+// Like std::clamp, but a value that is not a number (a damaged settings file) becomes lo.
+double clamp_to(double value, double lo, double hi) {
+    if (std::isnan(value)) return lo;
+    return std::clamp(value, lo, hi);
+}
+
+}  // namespace
+
+void create_channel_table() {
+    for (auto& group : channels) {
+        for (Channel& channel : group)
+            channel = Channel();
+    }
+    // Opening the device is what creating the table costs; without a sound card it fails
+    // and the device stays null, which setup_channels reports.
+    if (!audio_device) audio_device = open_audio_device("autodetect");
+}
+
+int channel_count(const SoundSettingsRecord& settings) {
+    return std::clamp(settings.sound_channals, 0, channels_per_bank);
+}
+
+ChannelParams channel_params(const SampleBank& bank, int i, const SoundSettingsRecord& settings) {
+    const int n = channel_count(settings);
+    ChannelParams params;
+    params.volume = settings.sound_volume * bank.volume;
+    params.pan = n >= 2 ? 2.0 / (n - 1) * i - 1.0 : bank.pan;
+    if (settings.enable_effects != 0 && n >= 2) {
+        params.offset = settings.sound_offset / n * i;
+        // Interleaved so that neighbours in the stereo field are far apart in pitch.
+        int k = i % 2 == 0 ? i : n - n % 2 - i;
+        params.pitch = ((settings.sound_discord - 1.0) / (n - 1) * k + 1.0) * bank.pitch;
+    } else {
+        params.offset = bank.offset;
+        params.pitch = bank.pitch;
+    }
+    params.repeat = bank.repeat;
+    return params;
+}
+
+bool open_channel(Channel& channel, const std::shared_ptr<MemoryFile>& file) {
+    if (channel.sound) channel.sound->stop();
+    channel.ready = 0;
+    if (!audio_device || !file) return false;
+    auto source = open_sample_source(file);
+    channel.sound = open_sound(audio_device, source);
+    return channel.sound != nullptr;
+}
+
+bool configure_channel(Channel& channel, const ChannelParams& params) {
+    if (channel.sound) channel.sound->stop();
+    channel.ready = 0;
+    if (!channel.sound) return false;
+    OutputSound& sound = *channel.sound;
+    sound.set_volume(float(clamp_to(params.volume, 0.0, 1.0)));
+    sound.set_pitch_shift(float(clamp_to(params.pitch, 0.5, 2.0)));
+    sound.set_pan(float(clamp_to(params.pan, -1.0, 1.0)));
+    sound.set_position(int(std::floor(sound.get_length() * clamp_to(params.offset, 0.0, 1.0))));
+    sound.set_repeat(params.repeat != 0);
+    channel.ready = 1;
+    return true;
+}
+
+bool setup_channels() {
+    if (!banks_loaded) {
+        load_banks();
+        banks_loaded = true;
+    }
+    stop_channels();
+    for (auto& group : channels) {
+        for (Channel& channel : group)
+            channel.ready = 0;
+    }
+    const int n = channel_count(sound_settings);
+    for (int b = 0; b < bank_count; ++b) {
+        const SampleBank& bank = sample_banks[b];
+        if (!bank.enabled) continue;
+        for (int i = 0; i < n; ++i) {
+            Channel& channel = channels[b][i];
+            if (!channel.sound && !open_channel(channel, bank.file)) return false;
+            if (!configure_channel(channel, channel_params(bank, i, sound_settings))) return false;
+        }
+    }
+    return true;
+}
+
+void start_channels() {
+    set_level(level);
+    for (auto& group : channels) {
+        for (Channel& channel : group) {
+            if (channel.sound && channel.ready) channel.sound->play();
+        }
+    }
+}
+
+void stop_channels() {
+    for (auto& group : channels) {
+        for (Channel& channel : group) {
+            if (channel.sound) channel.sound->stop();
+        }
+    }
+}
+
+void set_level(int32_t new_level) {
+    new_level = std::clamp(new_level, 0, 100);
+    const int n = channel_count(sound_settings);
+    for (int b = 0; b < bank_count; ++b) {
+        const SampleBank& bank = sample_banks[b];
+        if (!bank.enabled) continue;
+        for (int i = 0; i < n; ++i) {
+            Channel& channel = channels[b][i];
+            if (!channel.sound) continue;
+            double volume = new_level * bank.volume * sound_settings.sound_volume * 0.01;
+            channel.sound->set_volume(float(clamp_to(volume, 0.0, 1.0)));
+        }
+    }
+}
+
+void release_channels() {
+    for (auto& group : channels) {
+        for (Channel& channel : group)
+            channel = Channel();
+    }
+    release_banks();
+    banks_loaded = false;
+    audio_device.reset();
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The channels: eight per sample bank, each a looping sound of its bank with its own volume,
+// stereo position, start offset and pitch. Sounds are created once per channel and only
+// reconfigured afterwards, so a settings change or a fade never decodes anything again.
+
+#include <cstdint>
+#include <memory>
+
+#include "common/sound_link.h"
+#include "sound/audio/audio_device.h"
+#include "sound/audio/memory_file.h"
+#include "sound/audio/output_sound.h"
+#include "sound/sample_banks.h"
+
+constexpr int channels_per_bank = 8;
+
+struct Channel {
+    std::shared_ptr<OutputSound> sound;  // created on first use, kept for every later setup
+    int32_t ready = 0;                   // configured for the current settings; may play
+};
+
+struct ChannelParams {
+    double volume = 1.0;
+    double pitch = 1.0;
+    double pan = 0.0;
+    double offset = 0.0;
+    int32_t repeat = 1;
+};
+
+// Group n belongs to bank n.
+extern Channel channels[bank_count][channels_per_bank];
+
+// The device every channel plays on; null while none could be opened. A test may put a
+// loopback device here before the first setup.
+extern std::shared_ptr<AudioDevice> audio_device;
+
+// Creates the (empty) channel table and opens the "autodetect" device unless one is open.
+void create_channel_table();
+
+// Loads the banks on the first call, stops everything and configures channels 0 … n − 1 of
+// every enabled bank (n = sound_channals), creating the sounds they lack. False when a sound
+// cannot be created (no device, content no decoder recognises) or configured.
+bool setup_channels();
+
+// set_level with the generator's current level, then play every ready channel.
+void start_channels();
+
+// Pauses every channel that has a sound.
+void stop_channels();
+
+// Volume of channels 0 … n − 1 of the enabled banks: level (clamped to 0 … 100) ×
+// bank volume × sound_volume × 0.01. Starts and stops nothing.
+void set_level(int32_t level);
+
+bool open_channel(Channel& channel, const std::shared_ptr<MemoryFile>& file);
+bool configure_channel(Channel& channel, const ChannelParams& params);
+
+// The channel count used for every bank: sound_channals brought into 0 … 8, so that a
+// hand-edited settings file never reaches past the table (0 or less: every bank silent).
+int channel_count(const SoundSettingsRecord& settings);
+
+// Parameters of channel i of a bank under the given settings.
+ChannelParams channel_params(const SampleBank& bank, int i, const SoundSettingsRecord& settings);
+
+// Program end, and between tests: every sound, the banks and the device released, the tables
+// back at their start values.
+void release_channels();

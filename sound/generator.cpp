@@ -1,0 +1,139 @@
+#include "sound/generator.h"
+
+#include <csignal>
+
+#include "common/sound_link.h"
+#include "platform/core/clock.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
+#include "sound/channel_playback.h"
+#include "sound/fader.h"
+#include "sound/test_hooks.h"
+
+namespace {
+
+// The desktop colour's system brush, as a window class names it (colour index 1, plus one).
+constexpr uintptr_t desktop_background_brush = 1 + 1;
+
+// Idle wake-up period of the loop.
+constexpr uint32_t idle_sleep_ms = 50;
+
+// Set by SIGTERM, SIGINT and SIGHUP; the loop turns it into WM_QUIT, so that a signal ends
+// the generator the way a quit message does, with everything released.
+volatile std::sig_atomic_t quit_signal = 0;
+
+void on_quit_signal(int) {
+    quit_signal = 1;
+}
+
+void catch_quit_signals() {
+    struct sigaction action = {};
+    action.sa_handler = on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+bool sound_switched_on() {
+    return sound_settings.enable_master != 0 && sound_settings.sound_allowed != 0;
+}
+
+// Takes further copies of the message out of the window's queue unhandled. Done before the
+// one copy is handled, so that it acts on the newest state: a settings file written while an
+// earlier notice was waiting is still read.
+void drop_queued_copies(WindowHandle window, uint32_t message) {
+    Message queued;
+    while (peek_message(&queued, window, message, message, PM_REMOVE)) {
+    }
+}
+
+LResult generator_window_proc(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
+    switch (message) {
+        case sound_reload_message:
+            drop_queued_copies(window, message);
+            if (reload_sound_settings_if_changed()) {
+                if (!sound_switched_on())
+                    stop_channels();
+                else if (setup_channels())
+                    start_channels();
+                else
+                    post_quit_message(0);
+            }
+            return 0;
+        case sound_keep_alive_message:
+            drop_queued_copies(window, message);
+            last_keepalive_time = time_get_time();
+            return 0;
+        case sound_stop_message:
+            drop_queued_copies(window, message);
+            last_stop_time = time_get_time();
+            return 0;
+        case sound_quit_message:
+            post_quit_message(0);
+            return 0;
+        default:
+            return def_window_proc(window, message, wparam, lparam);
+    }
+}
+
+WindowHandle create_generator_window() {
+    WindowClass window_class;
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
+    window_class.procedure = generator_window_proc;
+    window_class.class_name = sound_window_class;
+    window_class.background = desktop_background_brush;
+    if (!register_class(window_class)) return 0;
+    // Never shown: it exists to be found and posted to.
+    WindowHandle window =
+        create_window(0, sound_window_class, sound_window_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, 100, 100, 0, 0, nullptr);
+    if (!window) unregister_class(sound_window_class);
+    return window;
+}
+
+void update_fader_in_loop() {
+    if (update_fader(false)) post_quit_message(0);
+    report_test_status();
+}
+
+}  // namespace
+
+int run_generator() {
+    read_test_hooks();
+    WindowHandle window = create_generator_window();
+    if (!window) {
+        release_channels();
+        return exit_no_window;
+    }
+    catch_quit_signals();
+
+    reset_fader(time_get_time());
+    update_fader(true);
+    int exit_code = exit_generator_ended;
+    if (!setup_channels()) {
+        exit_code = exit_no_channels;
+    } else {
+        if (sound_switched_on()) start_channels();
+        report_test_status();
+        for (;;) {
+            if (quit_signal) {
+                quit_signal = 0;
+                post_quit_message(0);
+            }
+            Message message;
+            if (peek_message(&message, 0, 0, 0, PM_NOREMOVE)) {
+                update_fader_in_loop();
+                if (get_message(&message, 0, 0, 0) == 0) break;
+                translate_message(&message);
+                dispatch_message(&message);
+            } else {
+                update_fader_in_loop();
+                sleep_ms(idle_sleep_ms);
+            }
+        }
+    }
+    release_channels();
+    destroy_window(window);
+    unregister_class(sound_window_class);
+    return exit_code;
+}

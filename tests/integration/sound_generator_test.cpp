@@ -1,0 +1,213 @@
+// The real cfxsound in its three modes, steered the way cfxplayer steers it: posted keep-alive,
+// stop, reload and quit messages. Each test runs a private copy of the program in its own pack
+// folder, with its own message folder, so that parallel tests never find each other's
+// generator. Sound goes to OpenAL Soft's wave-file back end; the generator reports its fade
+// state through its test status file.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+#include "platform/core/process.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
+#include "tests/sound/sound_test_support.h"
+
+namespace {
+
+constexpr const char* window_class = "Chromaflux Sound system window class";
+constexpr const char* window_title = "Chromaflux Sound system window title";
+
+struct Status {
+    int state = -1, level = -1, playing = -1;
+};
+
+// The 72-byte settings record with the fields a test changes.
+std::vector<uint8_t> settings_record(int32_t stay_running, int32_t enable_master) {
+    std::vector<uint8_t> record(72, 0);
+    auto put32 = [&](size_t at, int32_t v) { std::memcpy(&record[at], &v, 4); };
+    auto put64 = [&](size_t at, double v) { std::memcpy(&record[at], &v, 8); };
+    put32(0, 1);
+    put32(4, stay_running);
+    put32(8, 1);
+    put32(12, enable_master);
+    put32(16, 1);
+    put32(20, 1);
+    put64(36, 0.5);
+    put32(44, 2);
+    put64(48, 1.0);
+    put64(56, 1.0);
+    return record;
+}
+
+class SoundGenerator : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(pack.path().empty());
+        const auto run = pack.path() / "run";
+        ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+        setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        program = (pack.path() / "cfxsound").string();
+        std::filesystem::copy_file(CFX_BINARY_DIR "/sound/cfxsound", program);
+        const auto conf = pack.path() / "alsoft.conf";
+        std::ofstream(conf) << "[general]\ndrivers = wave\nsample-type = int16\n[wave]\nfile = "
+                            << (pack.path() / "out.wav").string() << "\n";
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        setenv("CFXSOUND_TEST_STATUS_FILE", (pack.path() / "status").c_str(), 1);
+        write_bank(pack.path(), 0, make_sine_wav(22050, 22050, {441}));
+    }
+    void TearDown() override {
+        if (generator.pid > 0) {
+            kill(generator.pid, SIGKILL);
+            wait_process(generator, 5000);
+        }
+        unsetenv("CFXSOUND_TEST_SILENCE_LIMIT_S");
+    }
+
+    void start_generator() {
+        ASSERT_TRUE(start_process({program, "gen"}, &generator));
+        ASSERT_TRUE(wait_for([&] { return find_window(window_class, window_title) != 0; }, 10000));
+        window = find_window(window_class, window_title);
+    }
+    int run(const std::vector<std::string>& argv, uint32_t timeout_ms = 10000) {
+        Process process;
+        if (!start_process(argv, &process)) return -1;
+        int code = -1;
+        if (wait_process(process, timeout_ms, &code) != WaitResult::ended) {
+            kill(process.pid, SIGKILL);
+            wait_process(process, 5000);
+            return -2;
+        }
+        return code;
+    }
+    int generator_exit(uint32_t timeout_ms) {
+        int code = -1;
+        if (wait_process(generator, timeout_ms, &code) != WaitResult::ended) return -2;
+        generator.pid = -1;
+        return code;
+    }
+    Status status() {
+        Status s;
+        auto bytes = read_file_bytes(pack.path() / "status");
+        std::istringstream(std::string(bytes.begin(), bytes.end())) >> s.state >> s.level >>
+            s.playing;
+        return s;
+    }
+    template <class Condition>
+    static bool wait_for(Condition condition, int timeout_ms) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return condition();
+    }
+    void post(uint32_t message) { EXPECT_TRUE(post_message(window, message, 0, 0)); }
+
+    TempFolder pack;
+    std::string program;
+    Process generator;
+    WindowHandle window = 0;
+};
+
+}  // namespace
+
+TEST_F(SoundGenerator, KeepAlivesFadeInAStopFadesOutAndQuitModeEndsIt) {
+    start_generator();
+    ASSERT_TRUE(wait_for([&] { return status().playing == 2; }, 5000));
+    EXPECT_EQ(status().state, 0);
+    EXPECT_EQ(status().level, 0);
+
+    // A show's keep-alive every 100 ms: the level climbs through the fade to 100.
+    int lowest_rising = 101;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2600);
+    while (std::chrono::steady_clock::now() < until) {
+        post(WM_APP + 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Status s = status();
+        if (s.level > 0 && s.level < 100) lowest_rising = std::min(lowest_rising, s.level);
+    }
+    post(WM_APP + 2);
+    ASSERT_TRUE(wait_for([&] { return status().level == 100; }, 2000));
+    EXPECT_EQ(status().state, 2);
+    EXPECT_LT(lowest_rising, 60);  // it went through the middle of the fade, not straight up
+
+    // Stop: back to silence within about a second, through the levels in between.
+    post(WM_APP + 3);
+    bool saw_fading = wait_for([&] { return status().state == 3; }, 1000);
+    EXPECT_TRUE(saw_fading);
+    EXPECT_TRUE(wait_for([&] { return status().state == 0 && status().level == 0; }, 2500));
+    EXPECT_EQ(status().playing, 2);  // silent, but still playing at level 0
+
+    // Two words ask the running generator to end.
+    EXPECT_EQ(run({program, "a", "b"}), 0);
+    EXPECT_EQ(generator_exit(5000), 3);
+    EXPECT_EQ(find_window(window_class, window_title), 0u);
+}
+
+TEST_F(SoundGenerator, SignalsEndItLikeAQuitMessage) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        start_generator();
+        kill(generator.pid, signal);
+        EXPECT_EQ(generator_exit(5000), 3) << signal;
+        EXPECT_EQ(find_window(window_class, window_title), 0u) << signal;
+    }
+}
+
+TEST_F(SoundGenerator, WithoutStayRunningItEndsAfterItsSilence) {
+    write_file_bytes(pack.path() / "cfxsoundcfg.bin", settings_record(0, 1));
+    setenv("CFXSOUND_TEST_SILENCE_LIMIT_S", "1", 1);
+    start_generator();
+    // Silence is timed from the end of a show, not from the start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_EQ(wait_process(generator, 0), WaitResult::timed_out);
+    post(WM_APP + 2);
+    ASSERT_TRUE(wait_for([&] { return status().state == 1; }, 2000));
+    post(WM_APP + 3);
+    ASSERT_TRUE(wait_for([&] { return status().state == 0; }, 2500));
+    // More than one whole second of silence ends it.
+    EXPECT_EQ(generator_exit(5000), 3);
+}
+
+TEST_F(SoundGenerator, ReloadWithTheMasterSwitchOffStopsTheChannels) {
+    start_generator();
+    ASSERT_TRUE(wait_for([&] { return status().playing == 2; }, 5000));
+    write_file_bytes(pack.path() / "cfxsoundcfg.bin", settings_record(1, 0));
+    post(WM_APP + 1);
+    EXPECT_TRUE(wait_for([&] { return status().playing == 0; }, 3000));
+    EXPECT_EQ(wait_process(generator, 200), WaitResult::timed_out);  // still running
+
+    write_file_bytes(pack.path() / "cfxsoundcfg.bin", settings_record(1, 1));
+    post(WM_APP + 1);
+    EXPECT_TRUE(wait_for([&] { return status().playing == 2; }, 3000));
+    post(WM_APP + 4);
+    EXPECT_EQ(generator_exit(5000), 3);
+}
+
+TEST_F(SoundGenerator, ExitCodesOfTheModes) {
+    // Quit mode with no generator running does nothing and succeeds.
+    EXPECT_EQ(run({program, "x", "y", "z"}), 0);
+    // A default settings file of 72 bytes is left behind by any mode.
+    EXPECT_EQ(std::filesystem::file_size(pack.path() / "cfxsoundcfg.bin"), 72u);
+
+    // A bank no decoder recognises: the channels cannot be set up.
+    write_bank(pack.path(), 4, std::vector<uint8_t>(3000, 0x5A));
+    EXPECT_EQ(run({program, "gen"}), 2);
+    std::filesystem::remove(pack.path() / "datas.4");
+
+    // No audio device at all, with a bank to play.
+    setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+    EXPECT_EQ(run({program, "gen"}), 2);
+    unsetenv("ALSOFT_DRIVERS");
+
+    // Configuration mode starts a generator and ends with 0.
+    EXPECT_EQ(run({program}), 0);
+    EXPECT_NE(find_window(window_class, window_title), 0u);
+    EXPECT_EQ(run({program, "stop", "now"}), 0);
+    EXPECT_TRUE(wait_for([&] { return find_window(window_class, window_title) == 0; }, 5000));
+}

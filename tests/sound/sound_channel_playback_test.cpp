@@ -1,0 +1,231 @@
+// Banks and channels playing through a loopback device: levels, stereo spread, detuning, looping
+// and the banks that cannot play.
+
+#include <gtest/gtest.h>
+
+#include "common/sound_link.h"
+#include "sound/channel_playback.h"
+#include "sound/fader.h"
+#include "tests/sound/sound_test_support.h"
+
+namespace {
+
+constexpr int rate = 44100;
+// A 441 Hz sine at amplitude 0.5, as one side hears it at full gain.
+constexpr double full_rms = 0.35355;
+
+class ChannelPlayback : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.path().empty());
+        release_channels();
+        set_bank_folder_for_testing(folder.folder().c_str());
+        audio_device = open_loopback_device(rate);
+        ASSERT_NE(audio_device, nullptr);
+        reset_sound_settings(false);
+        level = 100;
+    }
+    void TearDown() override {
+        release_channels();
+        set_bank_folder_for_testing(nullptr);
+        level = 0;
+    }
+
+    std::vector<float> render(int frames) {
+        std::vector<float> out(size_t(frames) * 2);
+        EXPECT_TRUE(audio_device->render(out.data(), frames));
+        return out;
+    }
+    // Renders a little first, so that gain changes (which the mixer ramps) have settled.
+    std::vector<float> settled(int frames) {
+        render(2048);
+        return render(frames);
+    }
+    int playing_in_bank(int b) {
+        int playing = 0;
+        for (Channel& channel : channels[b])
+            if (channel.sound && channel.sound->is_playing()) ++playing;
+        return playing;
+    }
+
+    TempFolder folder;
+};
+
+}  // namespace
+
+TEST_F(ChannelPlayback, OneBankOnTwoChannelsPlaysHardLeftAndHardRight) {
+    write_bank(folder.path(), 0, make_sine_wav(rate, rate, {441}));
+    ASSERT_TRUE(setup_channels());
+    EXPECT_EQ(sample_banks[0].enabled, 1);
+    for (int b = 1; b < bank_count; ++b) {
+        EXPECT_EQ(sample_banks[b].enabled, 0) << b;
+        EXPECT_EQ(channels[b][0].sound, nullptr) << b;
+    }
+    ASSERT_NE(channels[0][0].sound, nullptr);
+    ASSERT_NE(channels[0][1].sound, nullptr);
+    EXPECT_EQ(channels[0][2].sound, nullptr);
+    EXPECT_EQ(channels[0][0].sound->get_pan(), -1.0f);
+    EXPECT_EQ(channels[0][1].sound->get_pan(), 1.0f);
+    // With effects on, the second of two channels starts half-way through the bank.
+    EXPECT_EQ(channels[0][1].sound->get_position(), rate / 2);
+    EXPECT_EQ(playing_in_bank(0), 0);  // configured, not playing
+
+    start_channels();
+    EXPECT_EQ(playing_in_bank(0), 2);
+    auto out = settled(rate / 4);
+    // sound_volume 0.5 at level 100.
+    EXPECT_NEAR(channel_rms(out, 0), 0.5 * full_rms, 0.002);
+    EXPECT_NEAR(channel_rms(out, 1), 0.5 * full_rms, 0.002);
+}
+
+TEST_F(ChannelPlayback, LoudnessFollowsTheLevel) {
+    write_bank(folder.path(), 0, make_sine_wav(rate, rate, {441}));
+    sound_settings.sound_channals = 1;  // one channel in the middle: both sides alike
+    ASSERT_TRUE(setup_channels());
+    level = 0;
+    start_channels();
+    EXPECT_EQ(channel_rms(render(rate / 10), 0), 0.0);  // silence at level 0, exactly
+
+    struct Case {
+        int32_t level;
+        float volume;
+    } cases[] = {{0, 0.0f}, {25, 0.125f}, {50, 0.25f}, {100, 0.5f}, {150, 0.5f}, {-5, 0.0f}};
+    for (const Case& c : cases) {
+        set_level(c.level);
+        EXPECT_FLOAT_EQ(channels[0][0].sound->get_volume(), c.volume) << c.level;
+        auto out = settled(rate / 10);
+        EXPECT_NEAR(channel_rms(out, 0), c.volume * full_rms, 0.002) << c.level;
+        EXPECT_NEAR(channel_rms(out, 1), c.volume * full_rms, 0.002) << c.level;
+    }
+    // Halving the level halves the amplitude.
+    set_level(100);
+    double loud = channel_rms(settled(rate / 10), 0);
+    set_level(50);
+    double soft = channel_rms(settled(rate / 10), 0);
+    EXPECT_NEAR(soft / loud, 0.5, 0.005);
+}
+
+TEST_F(ChannelPlayback, DetunedChannelPlaysAtTheDiscordPitch) {
+    write_bank(folder.path(), 0, make_sine_wav(rate, rate, {441}));
+    sound_settings.sound_discord = 1.5;
+    sound_settings.sound_offset = 0.0;
+    ASSERT_TRUE(setup_channels());
+    start_channels();
+    auto out = settled(rate / 4);
+    EXPECT_NEAR(tone_frequency(out, 0, rate), 441.0, 1.0);
+    EXPECT_NEAR(tone_frequency(out, 1, rate), 661.5, 1.0);
+}
+
+TEST_F(ChannelPlayback, ChannelsLoopPastTheEndOfTheBank) {
+    write_bank(folder.path(), 0, make_sine_wav(rate, rate / 10, {441}));
+    sound_settings.sound_channals = 1;
+    ASSERT_TRUE(setup_channels());
+    start_channels();
+    auto out = render(rate);  // ten times the bank's length
+    EXPECT_NEAR(channel_rms(out, 0, rate * 9 / 10), 0.5 * full_rms, 0.002);
+    EXPECT_EQ(playing_in_bank(0), 1);
+}
+
+TEST_F(ChannelPlayback, FewerChannelsLeaveTheRestStoppedAndNotReady) {
+    write_bank(folder.path(), 0, make_sine_wav(rate, rate, {441}));
+    write_bank(folder.path(), 3, make_sine_wav(22050, 22050, {300, 500}));
+    sound_settings.sound_channals = 4;
+    ASSERT_TRUE(setup_channels());
+    start_channels();
+    EXPECT_EQ(playing_in_bank(0), 4);
+    EXPECT_EQ(playing_in_bank(3), 4);
+
+    sound_settings.sound_channals = 2;
+    ASSERT_TRUE(setup_channels());
+    start_channels();
+    for (int b : {0, 3}) {
+        EXPECT_EQ(playing_in_bank(b), 2) << b;
+        for (int i : {2, 3}) {
+            EXPECT_NE(channels[b][i].sound, nullptr) << b << i;  // kept for later
+            EXPECT_EQ(channels[b][i].ready, 0) << b << i;
+        }
+    }
+    // Back to four: the kept sounds are reused, nothing is decoded again.
+    OutputSound* kept = channels[0][3].sound.get();
+    sound_settings.sound_channals = 4;
+    ASSERT_TRUE(setup_channels());
+    EXPECT_EQ(channels[0][3].sound.get(), kept);
+}
+
+TEST_F(ChannelPlayback, StopPausesEveryChannel) {
+    write_bank(folder.path(), 0, make_sine_wav(rate, rate, {441}));
+    ASSERT_TRUE(setup_channels());
+    start_channels();
+    render(4096);
+    stop_channels();
+    EXPECT_EQ(playing_in_bank(0), 0);
+    EXPECT_EQ(channel_rms(settled(rate / 10), 0), 0.0);
+}
+
+TEST_F(ChannelPlayback, ChannelCountOutsideTheRangeNeverOverrunsTheTable) {
+    write_bank(folder.path(), 0, make_sine_wav(rate, rate / 10, {441}));
+    sound_settings.sound_channals = 12;
+    ASSERT_TRUE(setup_channels());
+    start_channels();
+    EXPECT_EQ(playing_in_bank(0), 8);
+
+    sound_settings.sound_channals = -3;
+    ASSERT_TRUE(setup_channels());
+    start_channels();
+    EXPECT_EQ(playing_in_bank(0), 0);
+    EXPECT_EQ(channel_rms(settled(rate / 10), 0), 0.0);
+}
+
+TEST_F(ChannelPlayback, BanksThatCannotPlay) {
+    const std::filesystem::path audio = CFX_TESTDATA_DIR "/audio";
+    auto noise = std::vector<uint8_t>(4000);
+    uint32_t x = 7;
+    for (auto& b : noise)
+        b = uint8_t((x = x * 1103515245u + 12345u) >> 23);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool scrambled;
+        bool setup_succeeds;
+        int enabled;
+    } cases[] = {
+        {"real wav", read_file_bytes(audio / "alsa-utils_1.2.8-1/sounds/alsa/Front_Center.wav"),
+         true, true, 1},
+        {"real ogg",
+         read_file_bytes(audio / "lmms-common_1.2.2+dfsg1-6/lmms/samples/drums/kick01.ogg"), true,
+         true, 1},
+        {"ogg inside wav",
+         read_file_bytes(audio / "lmms-common_1.2.2+dfsg1-6/lmms/samples/effects/scratch01.ogg"),
+         true, false, 1},
+        {"noise", noise, true, false, 1},
+        {"wav never scrambled", make_sine_wav(rate, 1000, {441}), false, false, 1},
+        {"empty file", {}, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        release_channels();
+        audio_device = open_loopback_device(rate);
+        std::filesystem::remove(folder.path() / "datas.5");
+        if (c.scrambled)
+            write_bank(folder.path(), 5, c.bytes);
+        else
+            write_file_bytes(folder.path() / "datas.5", c.bytes);
+        EXPECT_EQ(setup_channels(), c.setup_succeeds) << c.what;
+        EXPECT_EQ(sample_banks[5].enabled, c.enabled) << c.what;
+    }
+
+    // Without any bank file the setup succeeds and nothing sounds.
+    release_channels();
+    audio_device = open_loopback_device(rate);
+    std::filesystem::remove(folder.path() / "datas.5");
+    ASSERT_TRUE(setup_channels());
+    start_channels();
+    EXPECT_EQ(channel_rms(render(rate / 10), 0), 0.0);
+
+    // Without a device a present bank cannot open its first channel.
+    release_channels();
+    write_bank(folder.path(), 9, make_sine_wav(rate, 1000, {441}));
+    EXPECT_FALSE(setup_channels());
+    release_channels();
+    std::filesystem::remove(folder.path() / "datas.9");
+    EXPECT_TRUE(setup_channels());
+}

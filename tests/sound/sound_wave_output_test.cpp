@@ -1,0 +1,99 @@
+// The "autodetect" device on a machine without a sound card: OpenAL Soft's wave-file back end,
+// chosen by a configuration file, records what the channels play.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "common/sound_link.h"
+#include "platform/core/clock.h"
+#include "sound/channel_playback.h"
+#include "sound/fader.h"
+#include "tests/sound/sound_test_support.h"
+
+namespace {
+
+struct Wav {
+    int channels = 0, rate = 0, bits = 0;
+    std::vector<float> samples;  // interleaved, full scale ±1
+};
+
+// Reads a PCM WAV file: the fmt chunk, then the data chunk (to the end of the file when the
+// writer left its size open).
+Wav read_wav(const std::filesystem::path& path) {
+    Wav wav;
+    auto bytes = read_file_bytes(path);
+    auto u32 = [&](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    auto u16 = [&](size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); };
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return wav;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        uint32_t size = u32(at + 4);
+        if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && at + 24 <= bytes.size()) {
+            wav.channels = u16(at + 10);
+            wav.rate = int(u32(at + 12));
+            wav.bits = u16(at + 22);
+        } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            size_t end = std::min(bytes.size(), at + 8 + size_t(size));
+            for (size_t p = at + 8; p + 2 <= end && wav.bits == 16; p += 2)
+                wav.samples.push_back(float(int16_t(u16(p))) / 32768.0f);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wav;
+}
+
+}  // namespace
+
+TEST(WaveOutput, TheDefaultDeviceRecordsTheChannelsToAFile) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const auto wav_path = folder.path() / "out.wav";
+    const auto conf_path = folder.path() / "alsoft.conf";
+    {
+        std::ofstream conf(conf_path);
+        conf << "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n"
+                "frequency = 44100\ndither = false\n[wave]\nfile = "
+             << wav_path.string() << "\n";
+    }
+    // Read by the library when it first starts, which is below.
+    setenv("ALSOFT_CONF", conf_path.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+
+    write_bank(folder.path(), 0, make_sine_wav(44100, 44100, {441}));
+    set_bank_folder_for_testing(folder.folder().c_str());
+    reset_sound_settings(false);
+    create_channel_table();
+    ASSERT_NE(audio_device, nullptr);
+    EXPECT_FALSE(audio_device->is_loopback());
+    ASSERT_TRUE(setup_channels());
+    level = 100;
+    start_channels();
+    sleep_ms(400);  // the back end writes in real time
+    set_level(0);
+    sleep_ms(200);
+    release_channels();  // closing the device completes the file
+    set_bank_folder_for_testing(nullptr);
+
+    Wav wav = read_wav(wav_path);
+    ASSERT_EQ(wav.channels, 2);
+    ASSERT_EQ(wav.bits, 16);
+    ASSERT_EQ(wav.rate, 44100);
+    ASSERT_GE(wav.samples.size(), size_t(2 * 44100 * 4 / 10));
+    // Somewhere in the loud part each side carries sound_volume 0.5 of the sine; at the very
+    // end, after level 0, there is silence.
+    double loudest_left = 0, loudest_right = 0;
+    const size_t window = 2205;
+    const size_t frames = wav.samples.size() / 2;
+    for (size_t f = 0; f + window <= frames; f += window) {
+        loudest_left = std::max(loudest_left, channel_rms(wav.samples, 0, f, f + window));
+        loudest_right = std::max(loudest_right, channel_rms(wav.samples, 1, f, f + window));
+    }
+    EXPECT_NEAR(loudest_left, 0.5 * 0.35355, 0.003);
+    EXPECT_NEAR(loudest_right, 0.5 * 0.35355, 0.003);
+    EXPECT_EQ(channel_rms(wav.samples, 0, frames - window), 0.0);
+}
