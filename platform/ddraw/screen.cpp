@@ -1,0 +1,17 @@
+#include "platform/ddraw/screen.h"
+
+#include "platform/ddraw/sdl_screen.h"
+
+namespace {
+
+Screen* installed_screen = nullptr;
+
+}  // namespace
+
+void set_screen(Screen* screen) {
+    installed_screen = screen;
+}
+
+Screen* current_screen() {
+    return installed_screen ? installed_screen : default_sdl_screen();
+}
