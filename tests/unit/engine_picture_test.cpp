@@ -104,11 +104,11 @@ TEST(Picture, CopiesAreDeepAndExact) {
 
     Picture moved(std::move(a));
     EXPECT_EQ(pixels_of(moved), a_pixels);
-    EXPECT_EQ(a.width, 0);  // NOLINT(bugprone-use-after-move): the moved-from state is defined
+    EXPECT_EQ(a.width, 0);  // NOLINT: the moved-from state is defined
     EXPECT_EQ(a.height, 0);
     a = std::move(moved);
     EXPECT_EQ(pixels_of(a), a_pixels);
-    EXPECT_EQ(moved.pixel_count(), 0u);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(moved.pixel_count(), 0u);  // NOLINT: the moved-from state is defined
 }
 
 TEST(Picture, ScaledCopyAndAssignAcrossSizes) {
