@@ -7,6 +7,11 @@ int32_t preview_width = 0;
 int32_t preview_height = 0;
 int32_t movie_step_request = 0;
 bool movie_change_request = false;
+int32_t display_width = 0;
+int32_t display_height = 0;
+int32_t display_bpp = 32;
+bool window_active = false;
+bool (*read_cursor_position)(int32_t* x, int32_t* y) = nullptr;
 
 bool is_large_preview() {
     return start_mode == StartMode::Preview && preview_width >= 400;

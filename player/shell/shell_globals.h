@@ -28,3 +28,15 @@ extern bool movie_change_request;   // the current movie was chosen anew elsewhe
 
 // A preview at least 400 pixels wide changes movies like the screen saver.
 bool is_large_preview();
+
+// Facts of the display the show was set up on, which the frame composer reads: the screen size
+// and its colour depth in bits per pixel.
+extern int32_t display_width;
+extern int32_t display_height;
+extern int32_t display_bpp;
+
+// The show window of the windowed show is the active window.
+extern bool window_active;
+
+// Reads the cursor's screen position; installed by the windows layer, null where there is none.
+extern bool (*read_cursor_position)(int32_t* x, int32_t* y);

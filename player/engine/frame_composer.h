@@ -1,0 +1,59 @@
+#pragma once
+// The frame composer: turns the loaded movie picture into the frame that is shown, once per
+// tick. It keeps the movie's scene twice — a template built by the movie style at zoom 1 and an
+// active copy at the displayed size, bound to the prepared source picture — owns the source
+// picture (the movie cropped, zoomed and colour-corrected), steers the first camera with the
+// mouse and fades the emblem in on its 30-second cycle. There is exactly one composer.
+
+#include <cstdint>
+#include <memory>
+
+#include "player/engine/picture.h"
+#include "player/engine/scene.h"
+
+extern std::unique_ptr<Scene> template_scene;
+extern std::unique_ptr<Scene> active_scene;
+extern Picture* frame_picture;  // the active scene's output
+extern int32_t native_width;    // frame size at zoom 1
+extern int32_t native_height;
+extern int32_t frame_width;  // displayed frame size, set by fit_frame_size; at least 1
+extern int32_t frame_height;
+extern std::unique_ptr<Picture> source_picture;
+extern std::unique_ptr<Picture> emblem_scaled;
+extern int32_t size_class;    // 0 small, 1 medium, 2 large movie picture
+extern int32_t emblem_shown;  // SPACE toggles it
+extern int32_t emblem_seen;
+extern uint32_t cycle_start;
+extern int32_t effects_time;  // milliseconds of scene update and emblem in the last frame
+extern bool movie_changing;   // a movie change is being carried out
+
+// Makes the next frame; true when the source was rebuilt or the scene drew. fit: at
+// frame_width × frame_height (else at zoom 1); force: rebuild the source; reset: have the style
+// build a new template. out (when given) receives the frame.
+bool compose_frame(Picture** out, bool fit, bool force, bool reset);
+
+// True when source_picture was (re)made.
+bool prepare_source(double zoom_x, double zoom_y, bool force);
+
+struct CropMargins {
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+// Sets size_class from the movie picture's size and gives the crop margins; returns the size
+// factor.
+double movie_crop(int32_t width, int32_t height, CropMargins* margins);
+
+// 0.5, 1.0 or 2.0 by size_class.
+double size_factor();
+
+// Sets frame_width × frame_height: the native frame reduced to fit the window and the live
+// picture size, never enlarged.
+void fit_frame_size(int32_t window_width, int32_t window_height);
+
+// Crossfades the emblem into the centre of the frame: fades in over 2 s, holds `peak`, fades out
+// over the last 2 s of `cycle_length`.
+void blend_emblem(Picture& frame, const Picture& emblem, double seconds, double cycle_length,
+                  double peak);
+
+// Throws away scenes, pictures and caches, as at program start (for a new run in the same
+// process: tools and tests).
+void reset_composer();
