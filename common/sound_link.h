@@ -10,9 +10,10 @@
 #include "platform/window/window.h"
 
 // The 72 bytes of "cfxsoundcfg.bin", field by field at the offsets of the file (doubles aligned
-// to four bytes only, as the file has them). The reserved fields are kept, never read.
-#pragma pack(push, 4)
-struct SoundSettingsRecord {
+// to four bytes only, as the file has them). The reserved fields are kept, never read. Packed
+// fields are read as copies: a const reference to one binds to a temporary, and taking a
+// field's address draws a warning, so no misaligned double is ever reached through a pointer.
+struct __attribute__((packed, aligned(4))) SoundSettingsRecord {
     int32_t format = 1;
     int32_t stay_running = 0;  // 1: a generator never ends by itself
     int32_t reserved_8 = 0;
@@ -29,9 +30,8 @@ struct SoundSettingsRecord {
     int32_t reserved_64 = 0;
     int32_t reserved_68 = 0;
 };
-#pragma pack(pop)
 
-static_assert(sizeof(SoundSettingsRecord) == 72);
+static_assert(sizeof(SoundSettingsRecord) == 72 && alignof(SoundSettingsRecord) == 4);
 static_assert(offsetof(SoundSettingsRecord, stay_running) == 4);
 static_assert(offsetof(SoundSettingsRecord, enable_master) == 12);
 static_assert(offsetof(SoundSettingsRecord, sound_allowed) == 16);
