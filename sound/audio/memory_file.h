@@ -1,10 +1,12 @@
 #pragma once
-// An in-memory file: a copy of some bytes with a read position, from which sample sources
-// decode. Shared between the bank that made it and every source opened over it.
+// An in-memory file: a copy of some bytes, from which sample sources decode. Shared between the
+// bank that made it and every source opened over it.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+struct SampleSource;
 
 class MemoryFile {
   public:
@@ -12,6 +14,10 @@ class MemoryFile {
 
     int64_t size() const { return static_cast<int64_t>(bytes_.size()); }
     const uint8_t* data() const { return bytes_.data(); }
+
+    // The file's sound once decoded: the eight channels of a bank open it eight times, and it
+    // is decoded only the first time.
+    std::shared_ptr<const SampleSource> decoded;
 
   private:
     std::vector<uint8_t> bytes_;

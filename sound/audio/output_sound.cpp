@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <new>
 #include <vector>
@@ -30,6 +31,12 @@ ALint source_state(ALuint source) {
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state;
+}
+
+// Like std::clamp, but a value that is not a number becomes lo (AL would refuse it).
+float clamp_to(float value, float lo, float hi) {
+    if (std::isnan(value)) return lo;
+    return std::clamp(value, lo, hi);
 }
 
 bool source_playing(ALuint source) {
@@ -62,11 +69,17 @@ ALuint make_buffer(const SampleSource& source, int channel) {
 
 }  // namespace
 
-OutputSound::OutputSound(std::shared_ptr<AudioDevice> device, const ALuint buffers[2],
-                         int buffer_count, const ALuint sources[2], int length)
-    : device_(std::move(device)), buffer_count_(buffer_count), length_(length) {
-    buffers_[0] = buffers[0];
-    buffers_[1] = buffers[1];
+SoundBuffers::SoundBuffers(std::shared_ptr<AudioDevice> device_in, const ALuint ids_in[2],
+                           int count_in)
+    : device(std::move(device_in)), ids{ids_in[0], ids_in[1]}, count(count_in) {}
+
+SoundBuffers::~SoundBuffers() {
+    device->make_current();
+    alDeleteBuffers(count, ids);
+}
+
+OutputSound::OutputSound(std::shared_ptr<SoundBuffers> buffers, const ALuint sources[2], int length)
+    : buffers_(std::move(buffers)), device_(buffers_->device.get()), length_(length) {
     sources_[0] = sources[0];
     sources_[1] = sources[1];
 }
@@ -75,7 +88,7 @@ OutputSound::~OutputSound() {
     device_->make_current();
     alSourceStopv(2, sources_);
     alDeleteSources(2, sources_);
-    alDeleteBuffers(buffer_count_, buffers_);
+    // The buffers go with the last sound that uses them.
 }
 
 void OutputSound::play() {
@@ -110,12 +123,12 @@ void OutputSound::set_repeat(bool repeat) {
 }
 
 void OutputSound::set_volume(float volume) {
-    volume_ = std::clamp(volume, 0.0f, 1.0f);
+    volume_ = clamp_to(volume, 0.0f, 1.0f);
     apply_gains();
 }
 
 void OutputSound::set_pan(float pan) {
-    pan_ = std::clamp(pan, -1.0f, 1.0f);
+    pan_ = clamp_to(pan, -1.0f, 1.0f);
     apply_gains();
 }
 
@@ -130,7 +143,7 @@ void OutputSound::apply_gains() {
 
 void OutputSound::set_pitch_shift(float pitch) {
     device_->make_current();
-    pitch_ = std::clamp(pitch, 0.5f, 2.0f);
+    pitch_ = clamp_to(pitch, 0.5f, 2.0f);
     DeferredUpdates together;
     for (ALuint source : sources_)
         alSourcef(source, AL_PITCH, pitch_);
@@ -160,38 +173,50 @@ int OutputSound::get_position() const {
     return position;
 }
 
+// The source's buffers on the device, made on first use.
+static std::shared_ptr<SoundBuffers> buffers_for(const std::shared_ptr<AudioDevice>& device,
+                                                 const SampleSource& source) {
+    if (source.buffers_device == device.get()) {
+        if (auto shared = source.buffers.lock()) return shared;
+    }
+    ALuint ids[2] = {0, 0};
+    int count = source.channels >= 2 ? 2 : 1;
+    for (int c = 0; c < count; ++c) {
+        ids[c] = make_buffer(source, c);
+        if (!ids[c]) {
+            alDeleteBuffers(c, ids);
+            return nullptr;
+        }
+    }
+    auto buffers = std::make_shared<SoundBuffers>(device, ids, count);
+    source.buffers = buffers;
+    source.buffers_device = device.get();
+    return buffers;
+}
+
 std::shared_ptr<OutputSound> open_sound(const std::shared_ptr<AudioDevice>& device,
-                                        const std::shared_ptr<SampleSource>& source) {
+                                        const std::shared_ptr<const SampleSource>& source) {
     if (!device || !source || source->frames <= 0 || source->channels < 1 ||
         source->frames > std::numeric_limits<int>::max() / 2 ||
         source->samples.size() < static_cast<size_t>(source->frames * source->channels))
         return nullptr;
     if (!device->make_current()) return nullptr;
 
-    ALuint buffers[2] = {0, 0};
-    int buffer_count = source->channels >= 2 ? 2 : 1;
-    for (int c = 0; c < buffer_count; ++c) {
-        buffers[c] = make_buffer(*source, c);
-        if (!buffers[c]) {
-            alDeleteBuffers(c, buffers);
-            return nullptr;
-        }
-    }
+    auto buffers = buffers_for(device, *source);
+    if (!buffers) return nullptr;
     alGetError();
     ALuint sources[2] = {0, 0};
     alGenSources(2, sources);
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(buffer_count, buffers);
-        return nullptr;
-    }
+    if (alGetError() != AL_NO_ERROR) return nullptr;
     for (int side = 0; side < 2; ++side) {
         ALuint source_id = sources[side];
-        alSourcei(source_id, AL_BUFFER, static_cast<ALint>(buffers[buffer_count == 2 ? side : 0]));
+        ALuint buffer = buffers->ids[buffers->count == 2 ? side : 0];
+        alSourcei(source_id, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(source_id, AL_SOURCE_RELATIVE, AL_TRUE);
         alSource3f(source_id, AL_POSITION, side == 0 ? -1.0f : 1.0f, 0.0f, 0.0f);
         alSourcef(source_id, AL_ROLLOFF_FACTOR, 0.0f);
         alSourcei(source_id, AL_LOOPING, AL_FALSE);
     }
-    return std::make_shared<OutputSound>(device, buffers, buffer_count, sources,
+    return std::make_shared<OutputSound>(std::move(buffers), sources,
                                          static_cast<int>(source->frames));
 }

@@ -20,10 +20,21 @@
 #include "sound/audio/audio_device.h"
 #include "sound/audio/sample_source.h"
 
+// A source's samples on a device: one mono AL buffer per channel of the file.
+struct SoundBuffers {
+    SoundBuffers(std::shared_ptr<AudioDevice> device, const ALuint ids[2], int count);
+    ~SoundBuffers();
+    SoundBuffers(const SoundBuffers&) = delete;
+    SoundBuffers& operator=(const SoundBuffers&) = delete;
+
+    std::shared_ptr<AudioDevice> device;
+    ALuint ids[2];
+    int count;  // 1 or 2
+};
+
 class OutputSound {
   public:
-    OutputSound(std::shared_ptr<AudioDevice> device, const ALuint buffers[2], int buffer_count,
-                const ALuint sources[2], int length);
+    OutputSound(std::shared_ptr<SoundBuffers> buffers, const ALuint sources[2], int length);
     ~OutputSound();
     OutputSound(const OutputSound&) = delete;
     OutputSound& operator=(const OutputSound&) = delete;
@@ -51,10 +62,9 @@ class OutputSound {
   private:
     void apply_gains();
 
-    std::shared_ptr<AudioDevice> device_;
-    ALuint buffers_[2];
-    int buffer_count_;
-    ALuint sources_[2];  // left, right
+    std::shared_ptr<SoundBuffers> buffers_;
+    AudioDevice* device_;  // kept alive by buffers_
+    ALuint sources_[2];    // left, right
     int length_;
     bool repeat_ = false;
     float volume_ = 1.0f;
@@ -65,4 +75,4 @@ class OutputSound {
 
 // Null without a device or source, or when the device cannot hold the sound.
 std::shared_ptr<OutputSound> open_sound(const std::shared_ptr<AudioDevice>& device,
-                                        const std::shared_ptr<SampleSource>& source);
+                                        const std::shared_ptr<const SampleSource>& source);

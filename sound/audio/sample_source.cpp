@@ -134,8 +134,11 @@ std::shared_ptr<SampleSource> decode_with_openmpt(const MemoryFile& file) {
 
 }  // namespace
 
-std::shared_ptr<SampleSource> open_sample_source(const std::shared_ptr<MemoryFile>& file) {
+std::shared_ptr<const SampleSource> open_sample_source(const std::shared_ptr<MemoryFile>& file) {
     if (!file || file->size() == 0) return nullptr;
-    if (auto source = decode_with_sndfile(*file)) return source;
-    return decode_with_openmpt(*file);
+    if (file->decoded) return file->decoded;
+    std::shared_ptr<SampleSource> source = decode_with_sndfile(*file);
+    if (!source) source = decode_with_openmpt(*file);
+    file->decoded = source;
+    return source;
 }

@@ -204,6 +204,31 @@ TEST(AudioDecoding, RealFilesDecodeAndForeignContentIsRefused) {
     EXPECT_EQ(open_sample_source(create_memory_file(wav.data(), int64_t(wav.size()))), nullptr);
 }
 
+TEST_F(AudioAdapter, SoundsOfOneFileShareOneDecode) {
+    auto wav = make_sine_wav(rate, rate, {441});
+    auto file = create_memory_file(wav.data(), int64_t(wav.size()));
+    auto first = open_sample_source(file);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(open_sample_source(file), first);
+    // Two sounds of it play independently.
+    auto a = open_sound(device, first);
+    auto b = open_sound(device, open_sample_source(file));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->set_pan(-1);
+    b->set_pan(1);
+    b->set_volume(0.5f);
+    a->play();
+    b->play();
+    auto out = render(*device, rate / 4);
+    EXPECT_NEAR(channel_rms(out, 0), 0.3536, 0.002);
+    EXPECT_NEAR(channel_rms(out, 1), 0.1768, 0.002);
+    a.reset();  // the other keeps the shared samples
+    out = render(*device, rate / 4);
+    EXPECT_EQ(channel_rms(out, 0), 0.0);
+    EXPECT_NEAR(channel_rms(out, 1), 0.1768, 0.002);
+}
+
 TEST(AudioDecoding, TrackerModuleRendersThroughTheModuleDecoder) {
     // A four-channel module: one pattern, one note of a square-wave sample at row 0.
     std::vector<uint8_t> mod(1084 + 1024, 0);

@@ -176,6 +176,21 @@ TEST_F(ChannelPlayback, ChannelCountOutsideTheRangeNeverOverrunsTheTable) {
     EXPECT_EQ(channel_rms(settled(rate / 10), 0), 0.0);
 }
 
+TEST_F(ChannelPlayback, DamagedSettingValuesAreBroughtIntoRange) {
+    write_bank(folder.path(), 0, make_sine_wav(rate, rate, {441}));
+    sound_settings.sound_volume = std::nan("");
+    sound_settings.sound_discord = 7.0;
+    sound_settings.sound_offset = -3.0;
+    ASSERT_TRUE(setup_channels());
+    OutputSound& detuned = *channels[0][1].sound;
+    EXPECT_EQ(detuned.get_volume(), 0.0f);
+    EXPECT_EQ(detuned.get_pitch_shift(), 2.0f);
+    EXPECT_EQ(detuned.get_position(), 0);
+    start_channels();
+    EXPECT_EQ(channel_rms(settled(rate / 10), 0), 0.0);
+    EXPECT_EQ(channels[0][0].sound->get_volume(), 0.0f);
+}
+
 TEST_F(ChannelPlayback, BanksThatCannotPlay) {
     const std::filesystem::path audio = CFX_TESTDATA_DIR "/audio";
     auto noise = std::vector<uint8_t>(4000);
