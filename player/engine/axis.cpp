@@ -7,17 +7,23 @@
 
 namespace {
 
-// trunc(v) reduced into [0, period); period is at least 1.
-int32_t wrap_position(double v, int32_t period) {
-    double t = std::trunc(v);
-    int64_t m;
-    if (t > -9.0e18 && t < 9.0e18) {
-        m = static_cast<int64_t>(t);
-    } else {
-        m = std::isfinite(t) ? static_cast<int64_t>(std::fmod(t, period)) : 0;
+// trunc(v) reduced into [0, period) by a true modulo. The quotient comes from a multiplication by
+// the reciprocal, which is exact up to one step either way; anything else (a stale reciprocal)
+// falls back to the integer remainder, so the result is always exact.
+int32_t wrap_position(double v, int32_t period, double reciprocal) {
+    if (period < 1) return 0;
+    if (!(v > -4.0e15 && v < 4.0e15)) v = std::isfinite(v) ? std::fmod(std::trunc(v), period) : 0;
+    auto t = static_cast<int64_t>(v);  // truncates toward zero
+    int64_t m = t - static_cast<int64_t>(static_cast<double>(t) * reciprocal) * period;
+    if (m < 0) {
+        m += period;
+    } else if (m >= period) {
+        m -= period;
     }
-    m %= period;
-    if (m < 0) m += period;
+    if (m < 0 || m >= period) {
+        m = t % period;
+        if (m < 0) m += period;
+    }
     return static_cast<int32_t>(m);
 }
 
@@ -53,6 +59,7 @@ void Axis::fit(int32_t lo, int32_t hi) {
 void Axis::refresh() {
     start = keep_low ? clip_min : clip_min - tile + 1;
     period = keep_high ? (clip_max - tile + 1) - start + 1 : clip_max - start + 1;
+    period_reciprocal = period >= 1 ? 1.0 / period : 0.0;
 }
 
 void Axis::scale(double s) {
@@ -99,7 +106,7 @@ void Axis::tile_range(int32_t i, bool regenerate, int32_t& lo, int32_t& hi) {
         return;
     }
     if (regenerate) offsets[i] = static_cast<float>(quick_next32(offset_state) / 65536.0);
-    lo = start + wrap_position(static_cast<double>(offsets[i]) + phase, period);
+    lo = start + wrap_position(static_cast<double>(offsets[i]) + phase, period, period_reciprocal);
     hi = lo + tile - 1;
     if (lo < clip_min) lo = clip_min;
     if (hi > clip_max) hi = clip_max;

@@ -24,12 +24,14 @@ struct Axis {
     double speed = 0.0;      // pixels per second
     int32_t shift_min = 0;
     int32_t shift_max = 0;
+    double period_reciprocal = 0.0;  // 1 / period, kept by refresh for the tile placement
 
     void set_range(int32_t min, int32_t max, uint8_t keep_low_flag, uint8_t keep_high_flag,
                    uint8_t whole_flag);
     void set_tile_size(double size);
     // Narrows the clip range to [lo, hi]; a whole axis takes the narrowed range as its tile.
     void fit(int32_t lo, int32_t hi);
+    // Works out start and period; tile_range needs a refresh whenever the range or tile changed.
     void refresh();
     void advance(double seconds, double camera_d) { phase = seconds * speed + phase - camera_d; }
     // Used when a scene is copied at another zoom.

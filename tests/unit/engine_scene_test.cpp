@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "common/millisecond_clock.h"
@@ -111,6 +113,32 @@ TEST(Axis, TileRangesAreClippedAndFollowThePhase) {
     b.speed = 2;
     b.advance(60.0, 4.5);
     EXPECT_EQ(b.phase, 115.5);
+}
+
+TEST(Axis, TilePlacementIsAnExactModuloForAnyPhase) {
+    // Phases far beyond what a show reaches in years still place tiles by the plain rule.
+    const double phases[] = {0.0, -0.5, -1.0,   108.99,   109.0, -109.0, 123456.75, -9876543.25,
+                             3e9, -3e9, 4.5e12, -7.25e13, 1e15,  -1e15,  3.9e15,    1e17};
+    const int32_t tiles[] = {1, 10, 37, 200};
+    for (int32_t tile : tiles) {
+        Axis a;
+        a.set_range(0, 99, 0, 0, 0);
+        a.set_tile_size(tile);
+        a.refresh();
+        a.offsets[0] = 65535.5f;
+        for (double phase : phases) {
+            a.phase = phase;
+            int32_t lo, hi;
+            a.tile_range(0, false, lo, hi);
+            double t = std::trunc(65535.5 + phase);
+            auto m = static_cast<int64_t>(std::fmod(t, a.period));
+            if (m < 0) m += a.period;
+            const int32_t expected_lo = std::max<int32_t>(a.start + static_cast<int32_t>(m), 0);
+            EXPECT_EQ(lo, expected_lo) << "tile " << tile << " phase " << phase;
+            EXPECT_EQ(hi, std::min<int32_t>(a.start + static_cast<int32_t>(m) + tile - 1, 99))
+                << "tile " << tile << " phase " << phase;
+        }
+    }
 }
 
 TEST(Axis, RegeneratedOffsetsComeFromTheOffsetState) {
