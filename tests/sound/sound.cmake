@@ -2,3 +2,9 @@
 cfx_test(sound_audio_adapter_test LABEL sound
   SOURCES sound/sound_audio_adapter_test.cpp
   LIBS cfx_sound)
+cfx_test(sound_channel_playback_test LABEL sound
+  SOURCES sound/sound_channel_playback_test.cpp
+  LIBS cfx_sound)
+cfx_test(sound_wave_output_test LABEL sound
+  SOURCES sound/sound_wave_output_test.cpp
+  LIBS cfx_sound)
