@@ -229,6 +229,36 @@ TEST_F(AudioAdapter, SoundsOfOneFileShareOneDecode) {
     EXPECT_NEAR(channel_rms(out, 1), 0.1768, 0.002);
 }
 
+TEST(AudioDecoding, CutAndDamagedFilesAreDecodedOrRefusedNeverMisread) {
+    auto device = open_loopback_device(rate);
+    ASSERT_NE(device, nullptr);
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(CFX_TESTDATA_DIR "/audio")) {
+        if (!entry.is_regular_file()) continue;
+        const auto whole = read_file_bytes(entry.path());
+        for (size_t cut :
+             {size_t(1), size_t(12), size_t(44), size_t(200), whole.size() / 3, whole.size() - 1}) {
+            for (bool damaged : {false, true}) {
+                std::vector<uint8_t> bytes(whole.begin(),
+                                           whole.begin() + std::min(cut, whole.size()));
+                if (damaged) {
+                    for (size_t i = 40; i < bytes.size(); i += 97)
+                        bytes[i] ^= 0xA5;
+                }
+                auto source =
+                    open_sample_source(create_memory_file(bytes.data(), int64_t(bytes.size())));
+                if (!source) continue;
+                EXPECT_GT(source->frames, 0) << entry.path() << " " << cut;
+                ASSERT_EQ(source->samples.size(), size_t(source->frames * source->channels))
+                    << entry.path() << " " << cut;
+                auto sound = open_sound(device, source);
+                ASSERT_NE(sound, nullptr) << entry.path() << " " << cut;
+                EXPECT_EQ(sound->get_length(), source->frames);
+            }
+        }
+    }
+}
+
 TEST(AudioDecoding, TrackerModuleRendersThroughTheModuleDecoder) {
     // A four-channel module: one pattern, one note of a square-wave sample at row 0.
     std::vector<uint8_t> mod(1084 + 1024, 0);
