@@ -210,9 +210,19 @@ bool translate_message(const Message* message) {
     WindowBackend* backend = window_backend();
     uint32_t character = backend ? backend->key_character(message->wparam, message->lparam)
                                  : WindowBackend::default_key_character(message->wparam);
-    if (character)
-        post_message(message->window, message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
-                     character, message->lparam);
+    if (!character) return true;
+    // The character is the very next message, ahead of whatever input queued up meanwhile (the
+    // key's own release included).
+    WindowState& state = window_state();
+    {
+        std::lock_guard<std::mutex> guard(state.mutex);
+        if (message->window && !state.windows.count(message->window)) return true;
+        if (state.queue.size() >= size_t(message_queue_limit)) return true;
+        state.queue.push_front(Message{message->window,
+                                       message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+                                       character, message->lparam, time_get_time()});
+    }
+    wake_queue(state);
     return true;
 }
 

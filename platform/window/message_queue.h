@@ -48,8 +48,8 @@ int get_message(Message* message, WindowHandle window, uint32_t first, uint32_t 
 // Waits until a message is there to be taken (returns at once when one already is).
 bool wait_message();
 
-// Turns a key-down into a posted WM_CHAR (WM_SYSKEYDOWN: WM_SYSCHAR) for a key that types a
-// character. True for key-down messages.
+// Turns a key-down into WM_CHAR (WM_SYSKEYDOWN: WM_SYSCHAR) for a key that types a character;
+// the character is the next message taken. True for key-down messages.
 bool translate_message(const Message* message);
 
 // Hands the message to its window's procedure (a timer procedure for WM_TIMER of a timer made

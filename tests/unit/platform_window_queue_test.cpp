@@ -262,14 +262,17 @@ TEST_F(WindowQueue, TranslatePostsTheCharacterOfAKey) {
     };
     for (Case c :
          {Case{'A', 'a'}, Case{'7', '7'}, Case{VK_SPACE, ' '}, Case{VK_LEFT, 0}, Case{VK_F8, 0}}) {
+        ASSERT_TRUE(post_message(window, WM_KEYUP, c.key, 1));  // already queued
         Message key{window, WM_KEYDOWN, c.key, 1, 0};
         EXPECT_TRUE(translate_message(&key));
         Message message;
-        bool posted = peek_message(&message, window, WM_CHAR, WM_CHAR, PM_REMOVE);
-        EXPECT_EQ(posted, c.character != 0) << c.key;
-        if (posted) {
+        ASSERT_TRUE(peek_message(&message, 0, 0, 0, PM_REMOVE));
+        if (c.character) {
+            EXPECT_EQ(message.message, WM_CHAR) << c.key << ": the character comes first";
             EXPECT_EQ(message.wparam, c.character) << c.key;
+            ASSERT_TRUE(peek_message(&message, 0, 0, 0, PM_REMOVE));
         }
+        EXPECT_EQ(message.message, WM_KEYUP) << c.key;
     }
     Message up{window, WM_KEYUP, 'A', 1, 0};
     EXPECT_FALSE(translate_message(&up));
