@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a test program on an X server of its own: Xvfb at the given depth (on a free display
+# number that Xvfb picks itself) with openbox as window manager. Both are ended afterwards.
+# Usage: platform_ddraw_xvfb.sh <program> <depth>
+set -u
+program=$1
+depth=$2
+work=$(mktemp -d)
+xvfb_pid=
+wm_pid=
+cleanup() {
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 640x480x"$depth" -nolisten tcp -noreset 3>"$work/display" \
+    2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+SDL_VIDEODRIVER=x11 CFX_EXPECT_DEPTH="$depth" "$program"

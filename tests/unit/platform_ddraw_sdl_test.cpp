@@ -1,0 +1,176 @@
+// The software DirectDraw on SDL's own screen: a windowed primary drawing into a real SDL window
+// framebuffer, and a full-screen flip chain. Runs on SDL's headless video driver as a unit test,
+// and under Xvfb (at 24 and 16 bits) as an integration test, where CFX_EXPECT_DEPTH tells the
+// server's depth.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/ddraw/ddraw.h"
+#include "platform/ddraw/sdl_screen.h"
+
+namespace {
+
+constexpr WindowHandle window_handle = 11;
+
+class SdlDirectDrawTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        screen = default_sdl_screen();
+        ASSERT_NE(screen, nullptr) << SDL_GetError();
+        window = SDL_CreateWindow("ddraw test", 30, 40, 200, 150, SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        screen->attach_window(window_handle, window);
+        pump();
+    }
+    void TearDown() override {
+        if (screen) screen->detach_window(window_handle);
+        if (window) SDL_DestroyWindow(window);
+    }
+    static void pump() {
+        for (int i = 0; i < 20; ++i) {
+            SDL_PumpEvents();
+            SDL_Delay(5);
+        }
+    }
+    // The colour the window's framebuffer shows at a point, 0x00RRGGBB.
+    uint32_t shown(int x, int y) {
+        SDL_Surface* fb = SDL_GetWindowSurface(window);
+        EXPECT_NE(fb, nullptr);
+        if (!fb || x >= fb->w || y >= fb->h) return 0xFFFFFFFF;
+        SDL_LockSurface(fb);
+        const uint8_t* p =
+            static_cast<const uint8_t*>(fb->pixels) + y * fb->pitch + x * fb->format->BytesPerPixel;
+        uint32_t v = 0;
+        std::memcpy(&v, p, fb->format->BytesPerPixel);
+        SDL_UnlockSurface(fb);
+        Uint8 r, g, b;
+        SDL_GetRGB(v, fb->format, &r, &g, &b);
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    }
+    static uint32_t pixel_of(const DDPixelFormat& f, uint32_t rgb) {
+        PixelLayout layout;
+        EXPECT_TRUE(
+            make_layout(int(f.rgb_bit_count), f.r_bit_mask, f.g_bit_mask, f.b_bit_mask, &layout));
+        return encode_rgb(layout, rgb);
+    }
+
+    SdlScreen* screen = nullptr;
+    SDL_Window* window = nullptr;
+};
+
+TEST_F(SdlDirectDrawTest, DesktopModeAndFramebufferFollowTheScreensDepth) {
+    ScreenMode desktop = screen->desktop_mode();
+    EXPECT_GT(desktop.width, 0);
+    EXPECT_TRUE(desktop.bits_per_pixel == 16 || desktop.bits_per_pixel == 32)
+        << desktop.bits_per_pixel;
+    EXPECT_EQ(screen_device_caps().bits_pixel, desktop.bits_per_pixel);
+    if (const char* depth = std::getenv("CFX_EXPECT_DEPTH")) {
+        int expected = std::atoi(depth) == 16 ? 16 : 32;
+        EXPECT_EQ(desktop.bits_per_pixel, expected);
+        PixelView fb;
+        ASSERT_TRUE(screen->lock_framebuffer(window_handle, &fb));
+        screen->unlock_framebuffer(window_handle, Rect{});
+        EXPECT_EQ(fb.layout.bits_per_pixel, expected);
+        if (expected == 16) {
+            EXPECT_EQ(fb.layout, layout_rgb565());
+        }
+    }
+    bool has_desktop = false;
+    for (const ScreenMode& m : screen->monitor_modes()) {
+        has_desktop |= m.width == desktop.width && m.height == desktop.height;
+    }
+    EXPECT_TRUE(has_desktop);
+}
+
+TEST_F(SdlDirectDrawTest, WindowedPrimaryBlitsIntoTheWindow) {
+    std::unique_ptr<DirectDraw> dd;
+    ASSERT_EQ(direct_draw_create_ex(&dd), DD_OK);
+    ASSERT_EQ(dd->set_cooperative_level(window_handle, DDSCL_NORMAL), DD_OK);
+    SurfaceDesc desc;
+    desc.size = DDSURFACEDESC2_SIZE;
+    desc.flags = DDSD_CAPS;
+    desc.caps.caps = DDSCAPS_PRIMARYSURFACE;
+    std::unique_ptr<Surface> primary, back;
+    ASSERT_EQ(dd->create_surface(desc, &primary), DD_OK);
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.width = 200;
+    desc.height = 150;
+    desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+    ASSERT_EQ(dd->create_surface(desc, &back), DD_OK);
+    std::unique_ptr<Clipper> clipper;
+    ASSERT_EQ(dd->create_clipper(0, &clipper), DD_OK);
+    ASSERT_EQ(clipper->set_window(0, window_handle), DD_OK);
+    ASSERT_EQ(primary->set_clipper(clipper.get()), DD_OK);
+
+    DDPixelFormat format;
+    format.size = DDPIXELFORMAT_SIZE;
+    ASSERT_EQ(back->get_pixel_format(&format), DD_OK);
+    BltFx fx;
+    fx.fill_color = pixel_of(format, 0x00FF00);
+    ASSERT_EQ(back->blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    Rect left_half{0, 0, 100, 150};
+    fx.fill_color = pixel_of(format, 0xFF0000);
+    ASSERT_EQ(back->blt(&left_half, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+
+    Rect client;
+    ASSERT_TRUE(screen->client_rect(window_handle, &client));
+    EXPECT_EQ(client.width(), 200);
+    ASSERT_EQ(primary->blt(&client, back.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(shown(10, 10), 0xFF0000u);
+    EXPECT_EQ(shown(150, 140), 0x00FF00u);
+    EXPECT_EQ(dd->test_cooperative_level(), DD_OK);
+}
+
+TEST_F(SdlDirectDrawTest, FullScreenFlipShowsTheBackBuffer) {
+    std::unique_ptr<DirectDraw> dd;
+    ASSERT_EQ(direct_draw_create_ex(&dd), DD_OK);
+    ASSERT_EQ(dd->set_cooperative_level(window_handle, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    pump();
+    SurfaceDesc now;
+    now.size = DDSURFACEDESC2_SIZE;
+    ASSERT_EQ(dd->get_display_mode(&now), DD_OK);
+    ASSERT_EQ(dd->set_display_mode(now.width, now.height, now.pixel_format.rgb_bit_count,
+                                   now.refresh_rate, 0),
+              DD_OK);
+    pump();
+    SurfaceDesc desc;
+    desc.size = DDSURFACEDESC2_SIZE;
+    desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.back_buffer_count = 1;
+    desc.caps.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+    std::unique_ptr<Surface> primary, back;
+    ASSERT_EQ(dd->create_surface(desc, &primary), DD_OK);
+    SurfaceCaps caps;
+    caps.caps = DDSCAPS_BACKBUFFER;
+    ASSERT_EQ(primary->get_attached_surface(caps, &back), DD_OK);
+
+    DDPixelFormat format;
+    format.size = DDPIXELFORMAT_SIZE;
+    ASSERT_EQ(back->get_pixel_format(&format), DD_OK);
+    BltFx fx;
+    fx.fill_color = pixel_of(format, 0x0000FF);
+    ASSERT_EQ(back->blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    HRESULT flipped = primary->flip(nullptr, DDFLIP_DONOTWAIT);
+    if (flipped == DDERR_SURFACELOST) {
+        // The window manager may take a moment to give a new full-screen window the screen.
+        pump();
+        ASSERT_EQ(dd->test_cooperative_level(), DD_OK);
+        ASSERT_EQ(dd->restore_all_surfaces(), DD_OK);
+        ASSERT_EQ(back->blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+        flipped = primary->flip(nullptr, DDFLIP_DONOTWAIT);
+    }
+    ASSERT_EQ(flipped, DD_OK);
+    EXPECT_EQ(shown(0, 0), 0x0000FFu);
+    EXPECT_EQ(shown(150, 100), 0x0000FFu);
+
+    dd.reset();
+    pump();
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
+}  // namespace
