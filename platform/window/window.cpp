@@ -11,9 +11,9 @@
 
 namespace {
 
-// Serial numbers run 1 to 1023 and are handed out round the clock, so that a handle of a window
+// Serial numbers run 1 to 511 and are handed out round the clock, so that a handle of a window
 // just destroyed is not at once the handle of the next one.
-constexpr uint32_t serial_count = 1u << handle_serial_bits;
+constexpr uint32_t serial_count = 1u << window_serial_bits;
 
 void lock_before_fork() {
     window_state().mutex.lock();
@@ -117,7 +117,7 @@ WindowHandle create_window(uint32_t ex_style, const char* class_name, const char
         if (it == state.classes.end()) return 0;
         if (parent && !find_record(state, parent)) return 0;
         uint32_t process = uint32_t(getpid());
-        if (process >= (1u << (32 - handle_serial_bits))) return 0;
+        if (process >= (1u << (31 - window_serial_bits))) return 0;  // pids stay below 2^22
         for (uint32_t tries = 0; tries < serial_count && !handle; ++tries) {
             uint32_t serial = state.next_serial;
             state.next_serial = serial + 1 < serial_count ? serial + 1 : 1;
@@ -205,7 +205,7 @@ bool destroy_window(WindowHandle window) {
 }
 
 bool is_own_window_handle(WindowHandle window) {
-    return window && handle_process(window) == uint32_t(getpid());
+    return window && window_process(window) == uint32_t(getpid());
 }
 
 bool is_window(WindowHandle window) {

@@ -13,10 +13,18 @@
 #include "platform/window/messages.h"
 #include "platform/window/styles.h"
 
-// A 32-bit number naming one window of one process: the owning process id in the upper 22 bits,
-// a serial number of that process in the lower 10. The same number means the same window in
-// every process, so handles can be stored in files and posted to. 0 is no window.
+// A 32-bit number naming one window of one process: the owning process id in bits 9 to 30, a
+// serial number of that process in bits 0 to 8. The same number means the same window in every
+// process, so handles can be stored in files and posted to. Bit 31 stays clear, so a handle kept
+// as a signed 32-bit number is never negative. 0 is no window.
 using WindowHandle = uint32_t;
+
+constexpr uint32_t window_serial_bits = 9;
+
+// The id of the process that owns the window.
+inline uint32_t window_process(WindowHandle window) {
+    return window >> window_serial_bits;
+}
 
 using WParam = uintptr_t;
 using LParam = intptr_t;

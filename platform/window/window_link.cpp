@@ -80,7 +80,7 @@ bool process_gone(uint32_t process) {
 // Removes what a window of an ended process left behind. A process that still runs tidies its
 // own files, so nothing of a live process is ever touched.
 void tidy_if_gone(const std::string& folder, WindowHandle window) {
-    if (!process_gone(handle_process(window))) return;
+    if (!process_gone(window_process(window))) return;
     unlink(description_path(folder, window).c_str());
     unlink((folder + handle_name(window)).c_str());
 }
@@ -374,8 +374,8 @@ WindowHandle find_other_process_window(const char* class_name, const char* title
         size_t length = std::strlen(entry->d_name);
         WindowHandle window;
         if (!parse_handle_name(entry->d_name, length, &window)) continue;
-        if (handle_process(window) == own) continue;
-        if (process_gone(handle_process(window))) {
+        if (window_process(window) == own) continue;
+        if (process_gone(window_process(window))) {
             unlink((folder + entry->d_name).c_str());
             continue;
         }

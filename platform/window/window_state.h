@@ -72,11 +72,6 @@ void wake_queue(WindowState& state);
 // Appends a posted message; false when the queue is full. Mutex held.
 bool enqueue_message(WindowState& state, const Message& message);
 
-// The handle's process and serial number.
-constexpr uint32_t handle_serial_bits = 10;
-inline uint32_t handle_process(WindowHandle window) {
-    return window >> handle_serial_bits;
-}
 inline WindowHandle make_handle(uint32_t process, uint32_t serial) {
-    return (process << handle_serial_bits) | serial;
+    return (process << window_serial_bits) | serial;
 }

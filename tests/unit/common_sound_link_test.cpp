@@ -58,7 +58,7 @@ class SoundLink : public ::testing::Test {
     void TearDown() override {
         // Stand-ins still running are ended, whoever started them.
         while (WindowHandle window = find_window(sound_window_class, sound_window_title))
-            kill(pid_t(window >> 10), SIGKILL);
+            kill(pid_t(window_process(window)), SIGKILL);
     }
     // Waits (at most ten seconds) until a sound window can be found.
     bool wait_for_player() {

@@ -159,7 +159,7 @@ TEST_F(WindowLink, TwoProcessesFindEachOtherAndExchangePosts) {
     ASSERT_TRUE(helper.started());
     WindowHandle echo = parse_hex(helper.line());
     ASSERT_NE(echo, 0u);
-    EXPECT_EQ(handle_process(echo), uint32_t(helper.pid()));
+    EXPECT_EQ(window_process(echo), uint32_t(helper.pid()));
 
     EXPECT_EQ(find_window("cfx echo class", "Echo title"), echo);
     EXPECT_EQ(find_window("cfx echo class", nullptr), echo);
