@@ -41,10 +41,12 @@ void clamp_table_indices(SettingsRecord* r) {
 
 }  // namespace
 
-bool read_settings_file(SettingsRecord* record) {
+bool read_settings_file(SettingsRecord* record) { return read_settings_file(settings_path(), record); }
+
+bool read_settings_file(const char* path, SettingsRecord* record) {
     SettingsRecord scratch{};
     scratch.format = settings_format;
-    if (read_record(settings_path(), &scratch, record_size) != record_size) return false;
+    if (read_record(path, &scratch, record_size) != record_size) return false;
     if (scratch.format != settings_format) return false;
     clamp_table_indices(&scratch);
     *record = scratch;

@@ -83,6 +83,8 @@ bool save_settings(bool merge);
 // Reads the file into *record when it holds a whole record of the right format, with every
 // table index brought into its table; *record is untouched otherwise.
 bool read_settings_file(SettingsRecord* record);
+// The same from a file elsewhere (tools that render with a pack's settings).
+bool read_settings_file(const char* path, SettingsRecord* record);
 
 // The cross-process registrations of preview windows (at most two).
 bool register_player_window(int32_t window);
