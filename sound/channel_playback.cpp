@@ -25,9 +25,6 @@ void create_channel_table() {
         for (Channel& channel : group)
             channel = Channel();
     }
-    // Opening the device is what creating the table costs; without a sound card it fails
-    // and the device stays null, which setup_channels reports.
-    if (!audio_device) audio_device = open_audio_device("autodetect");
 }
 
 int channel_count(const SoundSettingsRecord& settings) {
@@ -55,6 +52,10 @@ ChannelParams channel_params(const SampleBank& bank, int i, const SoundSettingsR
 bool open_channel(Channel& channel, const std::shared_ptr<MemoryFile>& file) {
     if (channel.sound) channel.sound->stop();
     channel.ready = 0;
+    // The first channel that needs a sound opens the device, so only a generator ever holds
+    // the sound card (the quit and configuration modes never touch it). Without a sound card
+    // the opening fails and is tried again by the next channel.
+    if (!audio_device) audio_device = open_audio_device("autodetect");
     if (!audio_device || !file) return false;
     auto source = open_sample_source(file);
     channel.sound = open_sound(audio_device, source);

@@ -34,7 +34,8 @@ extern Channel channels[bank_count][channels_per_bank];
 // loopback device here before the first setup.
 extern std::shared_ptr<AudioDevice> audio_device;
 
-// Creates the (empty) channel table and opens the "autodetect" device unless one is open.
+// Creates the (empty) channel table. The "autodetect" device is opened by the first channel
+// that needs a sound (open_channel).
 void create_channel_table();
 
 // Loads the banks on the first call, stops everything and configures channels 0 … n − 1 of

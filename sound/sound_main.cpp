@@ -51,7 +51,6 @@ int run_configuration_mode() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The device is opened before the mode is known, as the channels are created at load.
     create_channel_table();
 
     set_sound_settings_path(program_folder());

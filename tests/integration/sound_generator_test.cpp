@@ -190,8 +190,10 @@ TEST_F(SoundGenerator, ReloadWithTheMasterSwitchOffStopsTheChannels) {
 }
 
 TEST_F(SoundGenerator, ExitCodesOfTheModes) {
-    // Quit mode with no generator running does nothing and succeeds.
+    // Quit mode with no generator running does nothing and succeeds, without opening the
+    // audio device (which would have made the wave back end's file).
     EXPECT_EQ(run({program, "x", "y", "z"}), 0);
+    EXPECT_FALSE(std::filesystem::exists(pack.path() / "out.wav"));
     // A default settings file of 72 bytes is left behind by any mode.
     EXPECT_EQ(std::filesystem::file_size(pack.path() / "cfxsoundcfg.bin"), 72u);
 

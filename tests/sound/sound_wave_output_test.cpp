@@ -68,9 +68,9 @@ TEST(WaveOutput, TheDefaultDeviceRecordsTheChannelsToAFile) {
     set_bank_folder_for_testing(folder.folder().c_str());
     reset_sound_settings(false);
     create_channel_table();
+    ASSERT_TRUE(setup_channels());
     ASSERT_NE(audio_device, nullptr);
     EXPECT_FALSE(audio_device->is_loopback());
-    ASSERT_TRUE(setup_channels());
     level = 100;
     start_channels();
     sleep_ms(400);  // the back end writes in real time
