@@ -355,6 +355,28 @@ TEST_F(SceneTest, LayerWithoutTilesStillCrossfades) {
     }
 }
 
+TEST_F(SceneTest, MouseMotionSwitchesEveryLaterLayerToItsMovingMixer) {
+    const Picture source = numbered(12, 9, 8);
+    Scene scene;
+    int layer_count = 0;
+    int32_t h = 9;
+    add_fixed_camera_layer(layer_count, scene, 12, h, 0, 0, no_mix, no_mix);
+    add_effect_layer(layer_count, scene, fill(0x445566), LayerArea{0, 0, 11, 8, 0, 0, 0, 0, 1, 1},
+                     LayerParams{1}, no_mix);
+    // No tiles: only a crossfade, a full copy of the view while the mouse moves the camera.
+    add_effect_layer(layer_count, scene, fill(0), LayerArea{0, 0, 11, 8}, LayerParams{0}, no_mix);
+    scene.layers[2]->moving_mixer = std::make_unique<ColourMixer>();
+    scene.layers[2]->moving_mixer->set_factors(1, 1, 1);
+    scene.bind_and_renew(&source, 0, true);
+    scene.update();
+    EXPECT_EQ(pixels_of(*scene.output), std::vector<uint32_t>(12 * 9, 0x445566));
+    scene.layers[0]->camera->set_mouse(2, 1);
+    scene.update();
+    EXPECT_EQ(pixels_of(*scene.output), pixels_of(source));
+    scene.update();  // the motion was used up
+    EXPECT_EQ(pixels_of(*scene.output), std::vector<uint32_t>(12 * 9, 0x445566));
+}
+
 TEST_F(SceneTest, CamerasChainAndEveryLayerReadsTheLastView) {
     const Picture source = numbered(40, 30, 5);
     Scene scene;
