@@ -100,12 +100,13 @@ void update_fader_in_loop() {
 
 int run_generator() {
     read_test_hooks();
+    // Before the window can be found, so that whoever finds it may also signal the process.
+    catch_quit_signals();
     WindowHandle window = create_generator_window();
     if (!window) {
         release_channels();
         return exit_no_window;
     }
-    catch_quit_signals();
 
     reset_fader(time_get_time());
     update_fader(true);
