@@ -76,6 +76,12 @@ TEST_F(ChannelPlayback, OneBankOnTwoChannelsPlaysHardLeftAndHardRight) {
     // sound_volume 0.5 at level 100.
     EXPECT_NEAR(channel_rms(out, 0), 0.5 * full_rms, 0.002);
     EXPECT_NEAR(channel_rms(out, 1), 0.5 * full_rms, 0.002);
+
+    // A new setup (after a settings change) puts every channel back at its start offset.
+    ASSERT_TRUE(setup_channels());
+    EXPECT_EQ(channels[0][0].sound->get_position(), 0);
+    EXPECT_EQ(channels[0][1].sound->get_position(), rate / 2);
+    EXPECT_EQ(playing_in_bank(0), 0);
 }
 
 TEST_F(ChannelPlayback, LoudnessFollowsTheLevel) {
