@@ -248,7 +248,8 @@ TEST_P(StyleTest, RunsOnTinyAndLargePicturesAtAnyZoom) {
     const struct {
         int32_t w, h;
         double zoom;
-    } cases[] = {{1, 1, 1.0}, {3, 2, 0.1}, {17, 11, 0.05}, {300, 200, 0.37}, {1100, 700, 1.0}};
+    } cases[] = {{1, 1, 1.0},      {3, 2, 0.1},      {17, 11, 0.05},
+                 {300, 200, 0.37}, {1100, 700, 1.0}, {64, 48, 2.5}};
     for (const auto& c : cases) {
         const Picture source = synthetic_picture(c.w, c.h);
         std::unique_ptr<Scene> scene = run_style(style, source, c.zoom, 3);
