@@ -1,6 +1,7 @@
 // cfxsound: the background sound player. The number of words on the command line picks the mode:
 // none, the sound configuration; one ("gen"), the generator; two or more, quit a generator.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
