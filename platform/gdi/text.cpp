@@ -310,3 +310,11 @@ bool get_text_metrics(const DeviceContext* dc, TextMetrics* metrics) {
     metrics->max_char_width = font->glyph('W').advance;
     return true;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig loses a few bytes while it parses its configuration, and SDL's X11 start-up keeps
+// a D-Bus buffer for good; neither is ours to free, so sanitizer builds do not count them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+#endif

@@ -37,4 +37,9 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
+# SDL's X11 start-up keeps a D-Bus buffer for the life of the process, which the leak checker
+# of sanitizer builds would otherwise count against the test.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 SDL_VIDEODRIVER=x11 CFX_EXPECT_DEPTH="$depth" "$program"
