@@ -76,6 +76,8 @@ class Layer {
     // One frame of motion; camera_dx/dy carry the last camera motion of the frame from layer to
     // layer. Returns the camera's step flags (camera_mouse_moved, camera_view_redrawn), else 0.
     int advance(double seconds, double& camera_dx, double& camera_dy, bool force);
+    // Draws this frame's tiles (with fresh offsets and shifts when renew is set), then
+    // crossfades the source over the range, with the moving mixer while moving is set.
     void render(bool renew, bool moving);
 
     // Number of leading components (slot 0 up to the first empty slot).
