@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/core/clock.h"
+#include <ctime>
 
 extern char** environ;
 
@@ -37,6 +37,14 @@ int exit_code_of(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
+}
+
+// A wait for another process is a real wait: its limit is kept on the real clock even when
+// the program runs on a virtual one, which would never move while we wait.
+uint32_t real_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
 }
 
 int open_pidfd(pid_t pid) {
@@ -81,7 +89,7 @@ WaitResult wait_process(Process& process, uint32_t timeout_ms, int* exit_code) {
     }
     // A pidfd lets us sleep in poll until the child ends; without one we look every 2 ms.
     int pidfd = open_pidfd(process.pid);
-    uint32_t start = time_get_time();
+    uint32_t start = real_ms();
     for (;;) {
         pid_t r = waitpid(process.pid, &status, WNOHANG);
         if (r == process.pid) {
@@ -94,13 +102,14 @@ WaitResult wait_process(Process& process, uint32_t timeout_ms, int* exit_code) {
             if (pidfd >= 0) close(pidfd);
             return WaitResult::failed;
         }
-        uint32_t waited = time_get_time() - start;
+        uint32_t waited = real_ms() - start;
         if (waited >= timeout_ms) break;
         if (pidfd >= 0) {
             pollfd fd{pidfd, POLLIN, 0};
             poll(&fd, 1, int(timeout_ms - waited));
         } else {
-            sleep_ms(2);
+            timespec pause{0, 2000000L};
+            nanosleep(&pause, nullptr);
         }
     }
     if (pidfd >= 0) close(pidfd);

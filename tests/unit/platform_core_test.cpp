@@ -92,6 +92,17 @@ TEST(Process, TimeLimitedWaitLetsALongChildRunOn) {
     kill(pid, SIGKILL);
 }
 
+TEST(Process, TimeLimitIsRealTimeEvenOnAVirtualClock) {
+    VirtualClock clock;
+    clock.install();
+    Process p;
+    ASSERT_TRUE(start_process({"/bin/sleep", "5"}, &p));
+    pid_t pid = p.pid;
+    EXPECT_EQ(wait_process(p, 30), WaitResult::timed_out);
+    kill(pid, SIGKILL);
+    EXPECT_EQ(wait_process(p, 5000), WaitResult::ended);
+}
+
 TEST(Process, SplitsCommandLinesAtWhiteSpace) {
     EXPECT_EQ(split_command_line("  /pack/cfxsound \t gen  "),
               (std::vector<std::string>{"/pack/cfxsound", "gen"}));
