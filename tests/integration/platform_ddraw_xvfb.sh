@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Runs a test program on an X server of its own: Xvfb at the given depth (on a free display
 # number that Xvfb picks itself) with openbox as window manager. Both are ended afterwards.
-# Usage: platform_ddraw_xvfb.sh <program> <depth>
+# With "800x600" as third word the screen is 1024x768 and the monitor gets an 800x600 mode too,
+# so that a real mode change can be made.
+# Usage: platform_ddraw_xvfb.sh <program> <depth> [800x600]
 set -u
 program=$1
 depth=$2
+extra_mode=${3:-}
+size=640x480
+[ -n "$extra_mode" ] && size=1024x768
 work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
@@ -16,7 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 640x480x"$depth" -nolisten tcp -noreset 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 "$size"x"$depth" -nolisten tcp -noreset 3>"$work/display" \
     2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
@@ -36,6 +41,12 @@ for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
 done
+
+if [ "$extra_mode" = 800x600 ]; then
+    xrandr --newmode 800x600_60 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync &&
+        xrandr --addmode screen 800x600_60 || exit 1
+    export CFX_EXPECT_MODE=800x600
+fi
 
 # SDL's X11 start-up keeps a D-Bus buffer for the life of the process, which the leak checker
 # of sanitizer builds would otherwise count against the test.

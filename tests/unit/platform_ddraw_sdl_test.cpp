@@ -173,4 +173,42 @@ TEST_F(SdlDirectDrawTest, FullScreenFlipShowsTheBackBuffer) {
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
+TEST_F(SdlDirectDrawTest, ModesTheMonitorHasChangeTheModeAndOthersFail) {
+    bool has_800 = false;
+    for (const ScreenMode& m : screen->monitor_modes()) {
+        has_800 |= m.width == 800 && m.height == 600;
+    }
+    if (std::getenv("CFX_EXPECT_MODE")) {
+        ASSERT_TRUE(has_800);
+    }
+    ScreenMode desktop = screen->desktop_mode();
+    bool desktop_is_800 = desktop.width == 800 && desktop.height == 600;
+
+    std::unique_ptr<DirectDraw> dd;
+    ASSERT_EQ(direct_draw_create_ex(&dd), DD_OK);
+    ASSERT_EQ(dd->set_cooperative_level(window_handle, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    EXPECT_EQ(dd->set_display_mode(4000, 3000, 32, 0, 0), DDERR_INVALIDMODE);
+    if (!has_800) {
+        EXPECT_EQ(dd->set_display_mode(800, 600, 32, 0, 0), DDERR_INVALIDMODE);
+        return;
+    }
+    ASSERT_EQ(dd->set_display_mode(800, 600, 32, 0, 0), DD_OK);
+    pump();
+    SDL_DisplayMode current;
+    ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &current), 0);
+    EXPECT_EQ(current.w, 800);
+    EXPECT_EQ(current.h, 600);
+    SDL_Surface* fb = SDL_GetWindowSurface(window);
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(fb->w, 800);
+    EXPECT_EQ(fb->h, 600);
+
+    dd.reset();
+    pump();
+    ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &current), 0);
+    if (!desktop_is_800) {
+        EXPECT_EQ(current.w, desktop.width);
+    }
+}
+
 }  // namespace
