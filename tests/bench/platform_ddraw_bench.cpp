@@ -44,7 +44,7 @@ void report(const char* name, double fast, double reference, size_t pixels) {
                 double(pixels) / fast / 1e6, reference * 1e3, reference / fast);
 }
 
-TEST(DisplayPixelsBench, ConversionsOfAScreen) {
+TEST(DdrawPixelsBench, ConversionsOfAScreen) {
     std::mt19937 random(5);
     struct Pair {
         const char* name;
@@ -73,7 +73,7 @@ TEST(DisplayPixelsBench, ConversionsOfAScreen) {
     }
 }
 
-TEST(DisplayPixelsBench, StretchAndFill) {
+TEST(DdrawPixelsBench, StretchAndFill) {
     std::mt19937 random(6);
     for (const PixelLayout& layout : {layout_rgb32(), layout_rgb565()}) {
         Block src(layout, 964, 708), fast(layout, screen_w, screen_h),
@@ -98,7 +98,7 @@ TEST(DisplayPixelsBench, StretchAndFill) {
     }
 }
 
-TEST(DisplayPixelsBench, TextArtFrameThroughSurfaceContexts) {
+TEST(DdrawPixelsBench, TextArtFrameThroughSurfaceContexts) {
     MemoryScreen screen(ScreenMode{screen_w, screen_h, 32, 60, layout_rgb32()});
     screen.add_window(1, Rect{0, 0, 640, 480});
     set_screen(&screen);

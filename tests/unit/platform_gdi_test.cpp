@@ -41,7 +41,7 @@ std::vector<PixelLayout> all_layouts() {
             layout_palette8(), bgr32,          argb4444};
 }
 
-TEST(PixelLayout, EncodesAndDecodesByHand) {
+TEST(GdiPixelLayout, EncodesAndDecodesByHand) {
     struct Case {
         PixelLayout layout;
         uint32_t rgb;
@@ -67,7 +67,7 @@ TEST(PixelLayout, EncodesAndDecodesByHand) {
     EXPECT_EQ(palette_colour(0xE0), 0xFF0000u);
 }
 
-TEST(PixelLayout, RejectsUnusableMasks) {
+TEST(GdiPixelLayout, RejectsUnusableMasks) {
     PixelLayout layout;
     EXPECT_FALSE(make_layout(12, 0xF00, 0xF0, 0xF, &layout));
     EXPECT_FALSE(make_layout(16, 0xF800, 0x0FE0, 0x001F, &layout));    // overlap
@@ -77,7 +77,7 @@ TEST(PixelLayout, RejectsUnusableMasks) {
     EXPECT_EQ(layout, layout_rgb32());
 }
 
-TEST(PixelCopy, FastPathsMatchReferenceForEveryLayoutPair) {
+TEST(GdiPixelCopy, FastPathsMatchReferenceForEveryLayoutPair) {
     std::mt19937 random(7);
     for (const PixelLayout& from : all_layouts()) {
         for (const PixelLayout& to : all_layouts()) {
@@ -93,7 +93,7 @@ TEST(PixelCopy, FastPathsMatchReferenceForEveryLayoutPair) {
     }
 }
 
-TEST(PixelCopy, OverlappingBlocksOfOneMemoryCopyAsThroughATemporary) {
+TEST(GdiPixelCopy, OverlappingBlocksOfOneMemoryCopyAsThroughATemporary) {
     std::mt19937 random(3);
     const int shifts[][2] = {{2, 1}, {-2, -1}, {3, -2}, {0, 1}};
     for (const PixelLayout& layout : {layout_rgb32(), layout_rgb24(), layout_palette8()}) {
@@ -109,7 +109,7 @@ TEST(PixelCopy, OverlappingBlocksOfOneMemoryCopyAsThroughATemporary) {
     }
 }
 
-TEST(PixelStretch, NearestNeighbourByHand) {
+TEST(GdiPixelStretch, NearestNeighbourByHand) {
     // 3 × 2 source onto 6 × 4 (doubling) and onto 2 × 1 (column i takes 3i/2: 0 and 1).
     Memory src(layout_rgb32(), 3, 2, 0);
     const uint32_t colours[2][3] = {{1, 2, 3}, {4, 5, 6}};
@@ -138,7 +138,7 @@ TEST(PixelStretch, NearestNeighbourByHand) {
     EXPECT_EQ(read_pixel(part.view, 5, 1), 0xEEu);
 }
 
-TEST(PixelStretch, FastPathsMatchReference) {
+TEST(GdiPixelStretch, FastPathsMatchReference) {
     std::mt19937 random(11);
     const Rect targets[] = {{0, 0, 50, 30}, {3, 2, 20, 9}, {-5, -4, 60, 40}};
     for (const PixelLayout& from : all_layouts()) {
@@ -159,7 +159,7 @@ TEST(PixelStretch, FastPathsMatchReference) {
     }
 }
 
-TEST(PixelFill, MatchesReferenceAndStaysInsideTheRectangle) {
+TEST(GdiPixelFill, MatchesReferenceAndStaysInsideTheRectangle) {
     for (const PixelLayout& layout : all_layouts()) {
         Memory fast(layout, 19, 7), slow(layout, 19, 7);
         fill_pixels(fast.view, Rect{2, 1, 17, 6}, 0x12345678);
@@ -169,7 +169,7 @@ TEST(PixelFill, MatchesReferenceAndStaysInsideTheRectangle) {
     }
 }
 
-TEST(DibSection, BottomUpRowsStartWithTheBottomRow) {
+TEST(GdiDibSection, BottomUpRowsStartWithTheBottomRow) {
     uint32_t* bits = nullptr;
     auto bottom_up = create_dib_section(4, 3, 32, &bits);
     ASSERT_TRUE(bottom_up);
@@ -197,7 +197,7 @@ TEST(DibSection, BottomUpRowsStartWithTheBottomRow) {
     EXPECT_FALSE(create_dib_section(30000, -30000, 32, nullptr));
 }
 
-TEST(DibSection, DestroyingASelectedSectionLeavesTheContextWithoutTarget) {
+TEST(GdiDibSection, DestroyingASelectedSectionLeavesTheContextWithoutTarget) {
     auto dc = create_compatible_dc(nullptr);
     auto other = create_compatible_dc(nullptr);
     {
@@ -224,7 +224,7 @@ struct DibDc {
     uint32_t at(int x, int y) const { return read_pixel(dib->view(), x, y); }
 };
 
-TEST(DeviceContext, BitBltClipsAgainstBothTargetsAndConverts) {
+TEST(GdiDeviceContext, BitBltClipsAgainstBothTargetsAndConverts) {
     DibDc src(4, 4);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x)
@@ -243,7 +243,7 @@ TEST(DeviceContext, BitBltClipsAgainstBothTargetsAndConverts) {
     EXPECT_FALSE(bit_blt(dst.get(), 0, 0, 1, 1, src.dc.get(), 0, 0, 0x00EE0086));
 }
 
-TEST(DeviceContext, StretchBltFillsTheDestinationAndRefusesSourcesOutside) {
+TEST(GdiDeviceContext, StretchBltFillsTheDestinationAndRefusesSourcesOutside) {
     DibDc src(2, 2);
     set_pixel(src.dc.get(), 0, 0, rgb(255, 0, 0));
     set_pixel(src.dc.get(), 1, 0, rgb(0, 255, 0));
@@ -263,7 +263,7 @@ TEST(DeviceContext, StretchBltFillsTheDestinationAndRefusesSourcesOutside) {
     EXPECT_TRUE(stretch_blt(dst.dc.get(), -10, -10, 4, 4, src.dc.get(), 0, 0, 2, 2, SRCCOPY));
 }
 
-TEST(DeviceContext, SetPixelAnswersTheColourTheMemoryHolds) {
+TEST(GdiDeviceContext, SetPixelAnswersTheColourTheMemoryHolds) {
     Memory screen(layout_rgb565(), 3, 3);
     auto dc = create_view_dc(screen.view, DeviceCaps{3, 3, 16, 1});
     EXPECT_EQ(set_pixel(dc.get(), 1, 1, rgb(255, 255, 255)), rgb(255, 255, 255));
@@ -274,7 +274,7 @@ TEST(DeviceContext, SetPixelAnswersTheColourTheMemoryHolds) {
     EXPECT_EQ(get_pixel(dc.get(), 0, -1), CLR_INVALID);
 }
 
-TEST(DeviceContext, DeviceCapsComeFromTheContextOrTheScreen) {
+TEST(GdiDeviceContext, DeviceCapsComeFromTheContextOrTheScreen) {
     DeviceCaps saved = screen_device_caps();
     set_screen_device_caps(DeviceCaps{1280, 1024, 16, 1});
     auto memory = create_compatible_dc(nullptr);
@@ -289,7 +289,7 @@ TEST(DeviceContext, DeviceCapsComeFromTheContextOrTheScreen) {
     set_screen_device_caps(saved);
 }
 
-TEST(Text, DefaultFontFillsEightBySixteenCells) {
+TEST(GdiText, DefaultFontFillsEightBySixteenCells) {
     ASSERT_NE(stock_font(StockFont::fixed), nullptr) << "no monospace font installed";
     DibDc target(40, 24, 0x123456);
     int w = 0, h = 0;
@@ -325,7 +325,7 @@ TEST(Text, DefaultFontFillsEightBySixteenCells) {
     EXPECT_EQ(target.at(3, 18), 0x123456u);
 }
 
-TEST(Text, SameColoursGiveSolidCellsAndTransparentModeKeepsTheBackground) {
+TEST(GdiText, SameColoursGiveSolidCellsAndTransparentModeKeepsTheBackground) {
     ASSERT_NE(stock_font(StockFont::fixed), nullptr);
     Memory screen(layout_rgb565(), 16, 16, 2);
     auto dc = create_view_dc(screen.view, DeviceCaps{16, 16, 16, 1});
@@ -356,7 +356,7 @@ TEST(Text, SameColoursGiveSolidCellsAndTransparentModeKeepsTheBackground) {
     }
 }
 
-TEST(Text, ClipsAtTheTargetsEdge) {
+TEST(GdiText, ClipsAtTheTargetsEdge) {
     ASSERT_NE(stock_font(StockFont::fixed), nullptr);
     DibDc target(10, 10, 0x010101);
     set_bk_color(target.dc.get(), rgb(9, 9, 9));
@@ -366,7 +366,7 @@ TEST(Text, ClipsAtTheTargetsEdge) {
     EXPECT_TRUE(text_out(target.dc.get(), 100, 100, "A", 1));
 }
 
-TEST(Text, DialogFontIsLiberationSansAtElevenPixels) {
+TEST(GdiText, DialogFontIsLiberationSansAtElevenPixels) {
     const Font* dialog = stock_font(StockFont::dialog);
     ASSERT_NE(dialog, nullptr);
     if (font_family(dialog) != "Liberation Sans") GTEST_SKIP() << "Liberation Sans not installed";
@@ -382,7 +382,7 @@ TEST(Text, DialogFontIsLiberationSansAtElevenPixels) {
     EXPECT_FALSE(create_font("No Such Family Here", 11));
 }
 
-TEST(Text, Utf8AndStrayBytesEachMakeOneCharacter) {
+TEST(GdiText, Utf8AndStrayBytesEachMakeOneCharacter) {
     ASSERT_NE(stock_font(StockFont::fixed), nullptr);
     DibDc target(8, 8);
     int w = 0;
