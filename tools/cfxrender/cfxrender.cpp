@@ -332,8 +332,8 @@ int run_bench(const Options& o, const Picture* given, VirtualClock& clock) {
     struct SizeClass {
         int32_t width, height;
     };
-    // The native class of the styles, and a picture larger than 880 × 660.
-    const SizeClass classes[] = {{800, 600}, {1024, 768}};
+    // The native class of the styles, and a large picture (larger than 880 × 660).
+    const SizeClass classes[] = {{800, 600}, {1600, 1200}};
     if (o.csv) {
         std::printf("style,size_class,width,height,ms_median,ms_min,ms_max,memcpy_ms\n");
     } else {
