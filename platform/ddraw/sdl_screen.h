@@ -6,7 +6,8 @@
 // in the screen's own depth.
 //
 // A window handle reaches its SDL window through the lookup the window layer installs, or else
-// through the windows attached here.
+// through the windows attached here. A window may be only part of a native window (a child
+// drawn inside its parent's): the lookup then names that part.
 
 #include <map>
 #include <memory>
@@ -24,12 +25,18 @@ class SdlScreen : public Screen {
     SdlScreen(const SdlScreen&) = delete;
     SdlScreen& operator=(const SdlScreen&) = delete;
 
-    using WindowLookup = SDL_Window* (*)(WindowHandle window, void* context);
+    // Where a window is: its native window and the part of that one's client area it covers
+    // (an empty area: all of it).
+    struct Place {
+        SDL_Window* native = nullptr;
+        Rect area;
+    };
+    using WindowLookup = bool (*)(WindowHandle window, void* context, Place* place);
     // How handles find their SDL windows (nullptr: only the attached ones).
     void set_window_lookup(WindowLookup lookup, void* context);
+    // A whole native window for a handle, for programs and tests without the window layer.
     void attach_window(WindowHandle window, SDL_Window* native);
     void detach_window(WindowHandle window);
-    SDL_Window* native_of(WindowHandle window) const;
 
     ScreenMode desktop_mode() override;
     std::vector<ScreenMode> monitor_modes() override;
@@ -42,12 +49,18 @@ class SdlScreen : public Screen {
 
   private:
     SdlScreen() = default;
+    bool place_of(WindowHandle window, Place* place) const;
+    SDL_Window* native_of(WindowHandle window) const;
 
     WindowLookup lookup_ = nullptr;
     void* lookup_context_ = nullptr;
     std::map<WindowHandle, SDL_Window*> attached_;
     std::map<WindowHandle, bool> had_focus_;  // since the window went full screen
-    std::map<WindowHandle, SDL_Surface*> locked_;
+    struct Locked {
+        SDL_Surface* surface;
+        Rect area;
+    };
+    std::map<WindowHandle, Locked> locked_;
 };
 
 // The SdlScreen that current_screen() falls back on, made on first use; nullptr without video.

@@ -211,4 +211,57 @@ TEST_F(SdlDirectDrawTest, ModesTheMonitorHasChangeTheModeAndOthersFail) {
     }
 }
 
+// A child drawn inside its parent's native window: the lookup names the part it covers.
+bool child_place(WindowHandle window, void* context, SdlScreen::Place* place) {
+    if (window != 12) return false;
+    *place = SdlScreen::Place{static_cast<SDL_Window*>(context), Rect{50, 30, 150, 130}};
+    return true;
+}
+
+TEST_F(SdlDirectDrawTest, AChildWindowIsItsPartOfTheNativeWindow) {
+    screen->set_window_lookup(child_place, window);
+    Rect parent, child;
+    ASSERT_TRUE(screen->client_rect(window_handle, &parent));
+    ASSERT_TRUE(screen->client_rect(12, &child));
+    EXPECT_EQ(child,
+              (Rect{parent.left + 50, parent.top + 30, parent.left + 150, parent.top + 130}));
+
+    std::unique_ptr<DirectDraw> dd;
+    ASSERT_EQ(direct_draw_create_ex(&dd), DD_OK);
+    ASSERT_EQ(dd->set_cooperative_level(12, DDSCL_NORMAL), DD_OK);
+    SurfaceDesc desc;
+    desc.size = DDSURFACEDESC2_SIZE;
+    desc.flags = DDSD_CAPS;
+    desc.caps.caps = DDSCAPS_PRIMARYSURFACE;
+    std::unique_ptr<Surface> primary, back;
+    ASSERT_EQ(dd->create_surface(desc, &primary), DD_OK);
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.width = 100;
+    desc.height = 100;
+    desc.caps.caps = DDSCAPS_OFFSCREENPLAIN;
+    ASSERT_EQ(dd->create_surface(desc, &back), DD_OK);
+    std::unique_ptr<Clipper> clipper;
+    ASSERT_EQ(dd->create_clipper(0, &clipper), DD_OK);
+    ASSERT_EQ(clipper->set_window(0, 12), DD_OK);
+    ASSERT_EQ(primary->set_clipper(clipper.get()), DD_OK);
+    DDPixelFormat format;
+    format.size = DDPIXELFORMAT_SIZE;
+    ASSERT_EQ(back->get_pixel_format(&format), DD_OK);
+    BltFx fx;
+    fx.fill_color = pixel_of(format, 0xFFFF00);
+    ASSERT_EQ(back->blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    SDL_Surface* fb = SDL_GetWindowSurface(window);
+    ASSERT_NE(fb, nullptr);
+    SDL_FillRect(fb, nullptr, SDL_MapRGB(fb->format, 0x80, 0x80, 0x80));
+    // Hanging over the child on every side: only the child's part of the window shows it.
+    Rect over{child.left - 20, child.top - 20, child.right + 20, child.bottom + 20};
+    ASSERT_EQ(primary->blt(&over, back.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(shown(50, 30), 0xFFFF00u);
+    EXPECT_EQ(shown(149, 129), 0xFFFF00u);
+    EXPECT_EQ(shown(49, 30), 0x808080u);
+    EXPECT_EQ(shown(150, 129), 0x808080u);
+    EXPECT_EQ(shown(60, 29), 0x808080u);
+    screen->set_window_lookup(nullptr, nullptr);
+}
+
 }  // namespace
