@@ -252,15 +252,15 @@ TEST_F(SdlDirectDrawTest, AChildWindowIsItsPartOfTheNativeWindow) {
     ASSERT_EQ(back->blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
     SDL_Surface* fb = SDL_GetWindowSurface(window);
     ASSERT_NE(fb, nullptr);
-    SDL_FillRect(fb, nullptr, SDL_MapRGB(fb->format, 0x80, 0x80, 0x80));
+    SDL_FillRect(fb, nullptr, SDL_MapRGB(fb->format, 0xFF, 0x00, 0xFF));
     // Hanging over the child on every side: only the child's part of the window shows it.
     Rect over{child.left - 20, child.top - 20, child.right + 20, child.bottom + 20};
     ASSERT_EQ(primary->blt(&over, back.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
     EXPECT_EQ(shown(50, 30), 0xFFFF00u);
     EXPECT_EQ(shown(149, 129), 0xFFFF00u);
-    EXPECT_EQ(shown(49, 30), 0x808080u);
-    EXPECT_EQ(shown(150, 129), 0x808080u);
-    EXPECT_EQ(shown(60, 29), 0x808080u);
+    EXPECT_EQ(shown(49, 30), 0xFF00FFu);
+    EXPECT_EQ(shown(150, 129), 0xFF00FFu);
+    EXPECT_EQ(shown(60, 29), 0xFF00FFu);
     screen->set_window_lookup(nullptr, nullptr);
 }
 
