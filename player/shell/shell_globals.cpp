@@ -6,7 +6,6 @@ int32_t test_item = 0;
 int32_t preview_width = 0;
 int32_t preview_height = 0;
 WindowHandle preview_parent = 0;
-bool full_screen = false;
 WindowHandle main_window = 0;
 const char* const product_caption = "Chromaflux 9";
 std::string show_title;

@@ -26,10 +26,6 @@ extern int32_t preview_width;  // the preview parent's client size, taken once a
 extern int32_t preview_height;
 extern WindowHandle preview_parent;  // the window given with p
 
-// The show runs on an exclusive full-screen display. Set by start-up just before the show window
-// is made; afterwards only the display set-up changes it (toggle and fall-backs).
-extern bool full_screen;
-
 // The foreground window at start, then the show or preview window once it exists.
 extern WindowHandle main_window;
 
@@ -38,13 +34,6 @@ extern const char* const product_caption;
 // "Chromaflux 9 Lumivex Pack" and "Preview Chromaflux 9 Lumivex Pack", formed at start-up.
 extern std::string show_title;
 extern std::string preview_title;
-
-// The text of the exit-code box for the code, ending with a line feed; "" for codes below 1.
-std::string error_box_text(int code);
-
-// Shows the exit-code box (with no owner, the product caption, the stop sign and one OK button)
-// unless the show is full screen or a preview, or the code is below 1. Returns the code.
-int report_error(int code);
 
 // Set by the show windows and consumed by the playlist.
 extern int32_t movie_step_request;  // -1 or +1 from the arrow keys, 0 when none
