@@ -8,8 +8,9 @@
 
 #include "player/engine/picture.h"
 
-// Decodes a BMP file held in memory. On success the picture is replaced by a new one; on
-// failure it is left as it was.
+// Decodes a BMP file held in memory. Pixel data that ends early reads as zeros; pixels that no
+// run-length code writes are black. On success the picture is replaced by a new one; on failure
+// it is left as it was.
 bool decode_bmp(const uint8_t* data, int32_t size, std::unique_ptr<Picture>& picture);
 
 // Writes width × height pixels 0x00RRGGBB as an uncompressed bottom-up 24-bit BMP. stride is the
