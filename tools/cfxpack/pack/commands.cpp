@@ -37,7 +37,6 @@ constexpr int exit_done = 0;
 constexpr int exit_fault = 1;
 constexpr int exit_usage = 2;
 constexpr int picture_quality = 90;
-constexpr double bank_quality = 0.5;
 constexpr int32_t max_movie_width = 8192;
 
 int refuse(const std::string& what) {
@@ -228,16 +227,16 @@ int run_new(const Words& words) {
         files.push_back({path, scrambled(std::move(jpeg), movie_seed(int32_t(k + 1)))});
     }
     for (size_t n = 0; n < loops.size() && n < size_t(bank_count); ++n) {
-        Bytes ogg;
-        if (!encode_ogg_vorbis(render_loop(loops[n]), bank_quality, &ogg)) {
+        Bytes flac;
+        if (!encode_flac(render_loop(loops[n]), &flac)) {
             return refuse(std::string("the loop \"") + loops[n].name +
                           "\" could not be encoded; nothing written");
         }
         std::string path = pack.bank(int32_t(n));
         progress(++done, total, path,
                  std::string(loops[n].name) + ", " + std::to_string(loops[n].seconds) + " s, " +
-                     kilobytes(ogg.size()));
-        files.push_back({path, scrambled(std::move(ogg), bank_seed)});
+                     kilobytes(flac.size()));
+        files.push_back({path, scrambled(std::move(flac), bank_seed)});
     }
     std::string playlist = playlist_header();
     for (const PlaylistEntryText& entry : default_playlist())

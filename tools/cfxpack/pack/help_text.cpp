@@ -71,7 +71,7 @@ Files of the pack
 
 A playlist entry reads, for example,
 
-    No 3 en 1 as 12 mp 3 dx 0 ta 0,1,2; ti   0
+    No 3 en 1 as 12 mp 3 dx 0 ta 0,1,2; ti  0
 
 No is the movie number, en 1 lets it be shown, as is the movie style (1 to 20), mp the picture
 file (data.3), dx the width to scale the picture to (0 leaves it as it is), ta the Transform

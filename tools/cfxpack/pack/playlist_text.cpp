@@ -25,7 +25,7 @@ std::string playlist_entry_line(const PlaylistEntryText& entry) {
     std::snprintf(line, sizeof line, "No %i en %i as %i mp %i dx %i ta ", entry.number,
                   entry.enabled, entry.style, entry.picture, entry.width);
     char tail[32];
-    std::snprintf(tail, sizeof tail, "; ti %3i\n", index);
+    std::snprintf(tail, sizeof tail, "; ti%3i\n", index);
     return line + items + tail;
 }
 

@@ -52,17 +52,18 @@ sf_count_t sink_tell(void* user) {
 
 }  // namespace
 
-bool encode_ogg_vorbis(const StereoLoop& loop, double quality, std::vector<uint8_t>* out) {
+bool encode_flac(const StereoLoop& loop, std::vector<uint8_t>* out) {
     out->clear();
     MemorySink sink{out};
     SF_VIRTUAL_IO io = {sink_length, sink_seek, sink_read, sink_write, sink_tell};
     SF_INFO info = {};
     info.samplerate = loop_rate;
     info.channels = 2;
-    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
     if (!file) return false;
-    sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+    double level = 1.0;  // the smallest file; encoding stays fast
+    sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
     std::vector<float> frames(size_t(loop.frames) * 2);
     for (int i = 0; i < loop.frames; ++i) {
         frames[size_t(i) * 2] = loop.left[size_t(i)];

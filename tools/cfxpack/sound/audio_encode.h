@@ -6,5 +6,7 @@
 
 #include "tools/cfxpack/sound/synth.h"
 
-// Ogg Vorbis at the given quality (0…1). False, with out emptied, when the encoder fails.
-bool encode_ogg_vorbis(const StereoLoop& loop, double quality, std::vector<uint8_t>* out);
+// FLAC with 16-bit samples. Lossless, so the seam of a loop stays exactly as it was made (a
+// lossy codec blurs the first and last blocks of a stream more than the rest, which would put a
+// faint tick at the seam). False, with out emptied, when the encoder fails.
+bool encode_flac(const StereoLoop& loop, std::vector<uint8_t>* out);
