@@ -324,6 +324,10 @@ LResult send_message(WindowHandle window, uint32_t message, WParam wparam, LPara
 
 LResult def_window_proc(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
     WindowState& state = window_state();
+    if (WindowBackend* backend = state.backend.load()) {
+        LResult result = 0;
+        if (backend->default_window_proc(window, message, wparam, lparam, &result)) return result;
+    }
     switch (message) {
         case WM_NCCREATE:
             return 1;

@@ -43,6 +43,14 @@ class WindowBackend {
     }
 
     static uint32_t default_key_character(WParam virtual_key);
+
+    // Asked first by def_window_proc: the on-screen defaults (menus, cursors, size limits, Alt+F4).
+    // True when the backend handled the message and *result is the answer.
+    virtual bool default_window_proc(WindowHandle window, uint32_t message, WParam wparam,
+                                     LParam lparam, LResult* result) {
+        (void)window, (void)message, (void)wparam, (void)lparam, (void)result;
+        return false;
+    }
 };
 
 // Installs the backend (owned by the caller, living until the program ends); nullptr removes it.

@@ -1,0 +1,77 @@
+#pragma once
+// The on-screen backend's own records, shared by its files. Used on the program's thread only
+// (wake() is the one exception and touches only the wake counter and SDL's thread-safe queue).
+
+#include <SDL2/SDL.h>
+
+#include <map>
+#include <string>
+
+#include "platform/gdi/pixels.h"
+#include "platform/window/menu.h"
+#include "platform/window/screen_windows.h"
+
+struct ScreenWindow {
+    WindowHandle handle = 0;
+    WindowHandle parent = 0;
+    bool top_level = false;
+    Rect rect;  // outer rectangle: screen coordinates, or the parent's client coordinates
+    SDL_Window* sdl = nullptr;
+    bool foreign = false;  // stands for a window of another X client
+    unsigned long xid = 0;
+    bool foreign_gone = false;
+    bool visible = false;
+    bool minimized = false;
+    bool has_focus = false;
+    bool full_screen = false;
+    MenuHandle menu = 0;
+    CursorHandle cursor = 0;  // the class cursor
+};
+
+struct ScreenState {
+    bool open = false;
+    std::string driver;
+    bool x11 = false;
+    void* own_display = nullptr;  // a second X connection for queries and the bell
+    std::map<WindowHandle, ScreenWindow> windows;
+    WindowHandle focus = 0;
+    WindowHandle capture = 0;
+    bool app_active = false;
+    int cursor_count = 0;
+    CursorHandle cursor = IDC_ARROW;
+    int wake_fd = -1;
+    uint32_t wake_event = 0;
+    uint16_t modifiers = 0;  // SDL modifiers of the last key event
+    bool alt_alone = false;  // Alt is down and no other key came since
+    WindowHandle alt_tap_window = 0;
+};
+
+ScreenState& screen_state();
+ScreenWindow* find_screen_window(WindowHandle window);
+ScreenWindow* top_level_of(WindowHandle window);  // the window with the native window
+WindowHandle window_of_sdl(uint32_t sdl_window_id);
+// Height of the menu bar shown above the client area (0 without menu or in full screen).
+int shown_bar_height(const ScreenWindow& window);
+// Client-area origin of the window inside its native window's pixels.
+Point client_origin_in_native(WindowHandle window);
+
+// The native window's pixels as a view (the whole window), or false.
+bool native_pixels(ScreenWindow& top, PixelView* view);
+void show_native_rect(ScreenWindow& top, const Rect& rect);
+
+// Turns one SDL event into messages (input.cpp).
+void translate_event(const SDL_Event& event);
+uint32_t virtual_key_of(const SDL_Keysym& key);
+
+// Menu bar (menu_bar.cpp).
+void draw_menu_bar(ScreenWindow& top, int hot_popup);
+const MenuTemplate* menu_template_of(MenuHandle menu);
+int popup_at(ScreenWindow& top, int x);  // index of the title at x in the bar, or -1
+int popup_with_mnemonic(ScreenWindow& top, uint32_t character);
+void run_menu_loop(WindowHandle top, int popup, bool by_keyboard);
+
+// Tells memory device contexts what the screen is (window_dc.cpp).
+void note_screen_caps(int width, int height, int bits_per_pixel);
+
+// Sends the window and its shown descendants to be painted again.
+void invalidate_tree(WindowHandle window);
