@@ -1,0 +1,408 @@
+#include "player/display/display_device.h"
+
+#include <cstring>
+
+#include "platform/ddraw/screen.h"
+#include "player/display/display_window.h"
+#include "player/display/pixel_format.h"
+#include "player/engine/frame_composer.h"
+#include "player/shell/shell_globals.h"
+
+std::unique_ptr<DisplayDevice> display;
+std::unique_ptr<SurfaceHolder> frame_surface;
+Rect saved_window_rect;
+int32_t last_cursor_x = 0;
+int32_t last_cursor_y = 0;
+bool full_screen = false;
+void (*report_display_error)(int32_t code) = nullptr;
+
+namespace {
+
+SurfaceDesc new_desc() {
+    SurfaceDesc desc;
+    desc.size = DDSURFACEDESC2_SIZE;
+    return desc;
+}
+
+uint32_t window_style(WindowHandle window) {
+    return uint32_t(get_window_long_ptr(window, GWL_STYLE));
+}
+
+void set_window_style(WindowHandle window, uint32_t style) {
+    set_window_long_ptr(window, GWL_STYLE, intptr_t(style));
+}
+
+HRESULT create_ddraw(DisplayDevice& d) {
+    return dd_failed(direct_draw_create_ex(&d.ddraw)) ? E_FAIL : DD_OK;
+}
+
+// The primary and its back buffer as a flip chain.
+HRESULT create_flip_chain(DisplayDevice& d) {
+    SurfaceDesc desc = new_desc();
+    desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.back_buffer_count = 1;
+    desc.caps.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+    if (dd_failed(d.ddraw->create_surface(desc, &d.primary))) return E_FAIL;
+    SurfaceCaps caps;
+    caps.caps = DDSCAPS_BACKBUFFER;
+    if (dd_failed(d.primary->get_attached_surface(caps, &d.back))) return E_FAIL;
+    return DD_OK;
+}
+
+// The primary of a window, an off-screen back of width × height, and a clipper that keeps blits
+// inside the window.
+HRESULT create_window_surfaces(DisplayDevice& d, WindowHandle window, int32_t width,
+                               int32_t height) {
+    SurfaceDesc desc = new_desc();
+    desc.flags = DDSD_CAPS;
+    desc.caps.caps = DDSCAPS_PRIMARYSURFACE;
+    if (dd_failed(d.ddraw->create_surface(desc, &d.primary))) return E_FAIL;
+    if (width <= 0 || height <= 0) return E_FAIL;
+    SurfaceDesc back = new_desc();
+    back.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    back.width = uint32_t(width);
+    back.height = uint32_t(height);
+    back.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+    if (dd_failed(d.ddraw->create_surface(back, &d.back))) return E_FAIL;
+    std::unique_ptr<Clipper> clipper;
+    if (dd_failed(d.ddraw->create_clipper(0, &clipper))) return E_FAIL;
+    if (dd_failed(clipper->set_window(0, window))) return E_FAIL;
+    if (dd_failed(d.primary->set_clipper(clipper.get()))) return E_FAIL;
+    return DD_OK;
+}
+
+void store_cursor_position() {
+    int32_t x = 0, y = 0;
+    if (read_cursor_position && read_cursor_position(&x, &y)) {
+        last_cursor_x = x;
+        last_cursor_y = y;
+    }
+}
+
+// Ends a failed set-up: the device a failed attempt left behind goes first, so that the box can
+// appear.
+bool fail_setup(int32_t code) {
+    release_display();
+    if (report_display_error) report_display_error(code);
+    return false;
+}
+
+}  // namespace
+
+// ---- DisplayDevice ---------------------------------------------------------------------------
+
+DisplayDevice::~DisplayDevice() {
+    DisplayDevice::release_objects();
+}
+
+void DisplayDevice::release_objects() {
+    back.reset();
+    primary.reset();
+    if (ddraw) {
+        ddraw->set_cooperative_level(window, DDSCL_NORMAL);
+        ddraw.reset();
+    }
+}
+
+HRESULT DisplayDevice::init_exclusive(WindowHandle w, int32_t width, int32_t height, int32_t bpp) {
+    release_objects();
+    if (HRESULT r = create_ddraw(*this); dd_failed(r)) return r;
+    if (dd_failed(ddraw->set_cooperative_level(w, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))) {
+        return E_FAIL;
+    }
+    if (width <= 0 || height <= 0 || bpp <= 0) return E_FAIL;
+    if (dd_failed(
+            ddraw->set_display_mode(uint32_t(width), uint32_t(height), uint32_t(bpp), 0, 0))) {
+        return E_FAIL;
+    }
+    if (HRESULT r = create_flip_chain(*this); dd_failed(r)) return r;
+    window = w;
+    windowed = 0;
+    update_dest_rect();
+    return DD_OK;
+}
+
+HRESULT DisplayDevice::init_exclusive_current(WindowHandle w) {
+    release_objects();
+    if (HRESULT r = create_ddraw(*this); dd_failed(r)) return r;
+    if (dd_failed(ddraw->set_cooperative_level(
+            w, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT))) {
+        return E_FAIL;
+    }
+    SurfaceDesc mode = new_desc();
+    if (dd_failed(ddraw->get_display_mode(&mode))) return E_FAIL;
+    if (dd_failed(ddraw->set_display_mode(mode.width, mode.height, mode.pixel_format.rgb_bit_count,
+                                          mode.refresh_rate, 0))) {
+        return E_FAIL;
+    }
+    if (HRESULT r = create_flip_chain(*this); dd_failed(r)) return r;
+    window = w;
+    windowed = 0;
+    update_dest_rect();
+    return DD_OK;
+}
+
+HRESULT DisplayDevice::init_windowed(WindowHandle w, int32_t width, int32_t height) {
+    release_objects();
+    if (HRESULT r = create_ddraw(*this); dd_failed(r)) return r;
+    if (dd_failed(ddraw->set_cooperative_level(w, DDSCL_NORMAL))) return E_FAIL;
+
+    // An ordinary framed window; the system menu is create_device's business.
+    const uint32_t frame = WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX;
+    set_window_style(w, (window_style(w) & ~(WS_POPUP | frame)) | frame);
+
+    DisplayWindowLink& link = display_window_link();
+    if (!link.size_client_area(w, width, height, link.has_menu(w))) return E_FAIL;
+    if (!link.leave_topmost(w)) return E_FAIL;
+
+    Rect outer, work;
+    if (link.window_rect(w, &outer) && link.work_area(&work) &&
+        (outer.left < work.left || outer.top < work.top)) {
+        if (!link.move_corner(w, outer.left < work.left ? work.left : outer.left,
+                              outer.top < work.top ? work.top : outer.top)) {
+            return E_FAIL;
+        }
+    }
+
+    if (HRESULT r = create_window_surfaces(*this, w, width, height); dd_failed(r)) return r;
+    window = w;
+    windowed = 1;
+    update_dest_rect();
+    return DD_OK;
+}
+
+HRESULT DisplayDevice::init_child(WindowHandle w, int32_t width, int32_t height) {
+    release_objects();
+    if (HRESULT r = create_ddraw(*this); dd_failed(r)) return r;
+    if (dd_failed(ddraw->set_cooperative_level(w, DDSCL_NORMAL))) return E_FAIL;
+    DisplayWindowLink& link = display_window_link();
+    if (!link.size_client_area(w, width, height, false)) return E_FAIL;
+    if (!link.leave_topmost(w)) return E_FAIL;
+    if (HRESULT r = create_window_surfaces(*this, w, width, height); dd_failed(r)) return r;
+    window = w;
+    windowed = 1;
+    update_dest_rect();
+    return DD_OK;
+}
+
+void DisplayDevice::update_dest_rect() {
+    if (!windowed) {
+        // The screen as the mode now shows it.
+        SurfaceDesc mode = new_desc();
+        if (ddraw && !dd_failed(ddraw->get_display_mode(&mode))) {
+            dest_rect = Rect{0, 0, int32_t(mode.width), int32_t(mode.height)};
+        }
+        return;
+    }
+    Rect client;
+    if (display_window_link().client_rect_on_screen(window, &client)) dest_rect = client;
+}
+
+HRESULT DisplayDevice::present() {
+    if (!primary || !back) return E_POINTER;
+    HRESULT r;
+    do {
+        r = windowed ? primary->blt(&dest_rect, back.get(), nullptr, DDBLT_WAIT, nullptr)
+                     : primary->flip(nullptr, DDFLIP_DONOTWAIT);
+    } while (r == DDERR_WASSTILLDRAWING);
+    if (r == DDERR_SURFACELOST) {
+        primary->restore();
+        back->restore();
+    }
+    return r;
+}
+
+HRESULT create_offscreen_surface(DisplayDevice& device, int32_t width, int32_t height,
+                                 uint32_t memory_caps, std::unique_ptr<SurfaceHolder>* holder) {
+    holder->reset();
+    if (!device.ddraw) return E_POINTER;
+    if (width <= 0 || height <= 0) return DDERR_INVALIDPARAMS;
+    SurfaceDesc desc = new_desc();
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.width = uint32_t(width);
+    desc.height = uint32_t(height);
+    desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | memory_caps;
+    auto made = std::make_unique<SurfaceHolder>();
+    if (HRESULT r = device.ddraw->create_surface(desc, &made->surface); dd_failed(r)) return r;
+    made->desc = new_desc();
+    if (HRESULT r = made->surface->get_surface_desc(&made->desc); dd_failed(r)) return r;
+    *holder = std::move(made);
+    return DD_OK;
+}
+
+// ---- Set-up ----------------------------------------------------------------------------------
+
+bool set_up_display(WindowHandle window, SetupReason reason) {
+    if (start_mode == StartMode::Preview) {
+        return set_up_preview_display(window, preview_width, preview_height);
+    }
+    return set_up_show_display(window, reason);
+}
+
+bool set_up_show_display(WindowHandle window, SetupReason reason) {
+    DisplayWindowLink& link = display_window_link();
+    // The placement to come back to. A window that a full-screen device covers has none worth
+    // keeping, so a set-up again in full screen keeps the one from before full screen.
+    const bool covered = display && !display->windowed;
+    if (!(full_screen && (reason != SetupReason::SameMode || covered))) {
+        link.window_rect(window, &saved_window_rect);
+    }
+    if (reason == SetupReason::ModeChanged) {
+        saved_window_rect =
+            Rect{60, 60, 60 + saved_window_rect.width(), 60 + saved_window_rect.height()};
+    }
+    const DesktopFacts desktop = query_desktop();
+    if (reason == SetupReason::Toggle) full_screen = !full_screen;
+
+    bool windowed_tried = false;
+    bool full_screen_tried = false;
+    for (;;) {
+        if (!full_screen) {
+            if (windowed_tried) return fail_setup(3);
+            fit_frame_size(desktop.width - 60, desktop.height - 60);
+            display_width = frame_width;
+            display_height = frame_height;
+            if (!dd_failed(create_device(window, false, frame_width, frame_height,
+                                         desktop.bits_per_pixel, false))) {
+                if (dd_failed(create_frame_surface(frame_width, frame_height))) {
+                    return fail_setup(4);
+                }
+                link.move_window(window, saved_window_rect, true);
+                return true;
+            }
+            full_screen = true;
+            windowed_tried = true;
+        } else {
+            if (full_screen_tried) return fail_setup(5);
+            bool made = false;
+            if (desktop.bits_per_pixel >= 8) {
+                display_width = desktop.width;
+                display_height = desktop.height;
+                made = !dd_failed(create_device(window, true, desktop.width, desktop.height,
+                                                desktop.bits_per_pixel, true));
+            }
+            if (!made) {
+                display_width = 800;
+                display_height = 600;
+                for (int32_t bpp : {32, 24, 16, 8}) {
+                    if (!dd_failed(create_device(window, true, 800, 600, bpp, false))) {
+                        made = true;
+                        break;
+                    }
+                }
+            }
+            if (made) {
+                fit_frame_size(display_width, display_height);
+                if (dd_failed(create_frame_surface(frame_width, frame_height))) {
+                    return fail_setup(6);
+                }
+                return true;
+            }
+            full_screen = false;
+            full_screen_tried = true;
+        }
+    }
+}
+
+bool set_up_preview_display(WindowHandle window, int32_t width, int32_t height) {
+    display_width = width;
+    display_height = height;
+    if (dd_failed(create_preview_device(window, width, height))) return fail_setup(1);
+    fit_frame_size(width, height);
+    if (dd_failed(create_frame_surface(frame_width, frame_height))) return fail_setup(2);
+    return true;
+}
+
+HRESULT create_device(WindowHandle window, bool full, int32_t width, int32_t height, int32_t bpp,
+                      bool keep_mode) {
+    release_display();
+    display = std::make_unique<DisplayDevice>();
+    DisplayWindowLink& link = display_window_link();
+    if (full) {
+        HRESULT r = keep_mode ? display->init_exclusive_current(window)
+                              : display->init_exclusive(window, width, height, bpp);
+        if (dd_failed(r)) return r;
+        link.set_show_menu(window, false);
+        set_window_style(window, window_style(window) & ~WS_SYSMENU);
+    } else {
+        HRESULT r = display->init_windowed(window, width, height);
+        if (dd_failed(r)) return r;
+        set_window_style(window, window_style(window) | WS_SYSMENU);
+        link.set_show_menu(window, true);
+    }
+    store_cursor_position();
+    clear_surface(display->back.get());
+    if (full) clear_surface(display->primary.get());
+    return DD_OK;
+}
+
+HRESULT create_preview_device(WindowHandle window, int32_t width, int32_t height) {
+    release_display();
+    display = std::make_unique<DisplayDevice>();
+    HRESULT r = display->init_child(window, width, height);
+    if (dd_failed(r)) return r;
+    store_cursor_position();
+    clear_surface(display->back.get());
+    return DD_OK;
+}
+
+HRESULT create_frame_surface(int32_t width, int32_t height) {
+    frame_surface.reset();
+    if (!display) return E_POINTER;
+    std::unique_ptr<SurfaceHolder> holder;
+    HRESULT r = create_offscreen_surface(*display, width, height, DDSCAPS_VIDEOMEMORY, &holder);
+    if (dd_failed(r)) {
+        r = create_offscreen_surface(*display, width, height, DDSCAPS_SYSTEMMEMORY, &holder);
+        if (dd_failed(r)) return r;
+    }
+    frame_surface = std::move(holder);
+    clear_surface(frame_surface->surface.get());
+    read_frame_format();
+    return DD_OK;
+}
+
+void release_display() {
+    // The frame surface belongs to the device's DirectDraw object, so it goes first.
+    frame_surface.reset();
+    display.reset();
+}
+
+DesktopFacts query_desktop() {
+    DesktopFacts facts;
+    Screen* screen = current_screen();
+    if (!screen) return facts;
+    ScreenMode mode = screen->desktop_mode();
+    facts.width = mode.width;
+    facts.height = mode.height;
+    facts.bits_per_pixel = mode.bits_per_pixel;
+    facts.known = true;
+    return facts;
+}
+
+HRESULT clear_surface(Surface* surface) {
+    if (!surface) return E_POINTER;
+    SurfaceDesc desc = new_desc();
+    if (HRESULT r = surface->lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY); dd_failed(r)) {
+        return r;
+    }
+    if (desc.surface && desc.pitch > 0) {
+        std::memset(desc.surface, 0, size_t(desc.height) * size_t(desc.pitch));
+    }
+    surface->unlock(nullptr);
+    return DD_OK;
+}
+
+void read_frame_format() {
+    DDPixelFormat format;
+    format.size = DDPIXELFORMAT_SIZE;
+    if (!frame_surface || !frame_surface->surface ||
+        dd_failed(frame_surface->surface->get_pixel_format(&format))) {
+        display_bpp = 32;
+        frame_format.set_default(32);
+    } else {
+        display_bpp = int32_t(format.rgb_bit_count);
+        frame_format.set_from_masks(int32_t(format.rgb_bit_count), format.r_bit_mask,
+                                    format.g_bit_mask, format.b_bit_mask);
+    }
+    frame_format.build_tables();
+}

@@ -1,0 +1,128 @@
+#include "player/display/frame_convert.h"
+
+#include <cstring>
+
+namespace {
+
+inline void store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+inline void store16(uint8_t* p, uint32_t v) {
+    uint16_t w = uint16_t(v);
+    std::memcpy(p, &w, 2);
+}
+
+inline uint32_t to_565(uint32_t p) {
+    return (p >> 3 & 0x1F) | (p >> 5 & 0x07E0) | (p >> 8 & 0xF800);
+}
+
+// Pixels four at a time as three words: b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3.
+inline void store_24x4(uint8_t* d, const uint32_t* s) {
+    uint32_t p0 = s[0], p1 = s[1], p2 = s[2], p3 = s[3];
+    store32(d, (p0 & 0xFFFFFF) | p1 << 24);
+    store32(d + 4, (p1 >> 8 & 0xFFFF) | p2 << 16);
+    store32(d + 8, (p2 >> 16 & 0xFF) | p3 << 8);
+}
+
+inline void store_24(uint8_t* d, uint32_t p) {
+    d[0] = uint8_t(p);
+    d[1] = uint8_t(p >> 8);
+    d[2] = uint8_t(p >> 16);
+}
+
+}  // namespace
+
+void convert_rows_32(uint8_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t src_stride,
+                     int32_t count, int32_t rows) {
+    if (count <= 0) return;
+    for (int32_t y = 0; y < rows; ++y, dst += pitch, src += src_stride)
+        std::memcpy(dst, src, size_t(count) * 4);
+}
+
+void convert_rows_565(uint8_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t src_stride,
+                      int32_t count, int32_t rows) {
+    for (int32_t y = 0; y < rows; ++y, dst += pitch, src += src_stride) {
+        uint8_t* d = dst;
+        const uint32_t* s = src;
+        int32_t n = count;
+        for (; n >= 2; n -= 2, s += 2, d += 4)
+            store32(d, to_565(s[0]) | to_565(s[1]) << 16);
+        if (n) store16(d, to_565(s[0]));
+    }
+}
+
+void convert_rows_24(uint8_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t src_stride,
+                     int32_t count, int32_t rows) {
+    for (int32_t y = 0; y < rows; ++y, dst += pitch, src += src_stride) {
+        uint8_t* d = dst;
+        const uint32_t* s = src;
+        int32_t n = count;
+        for (; n >= 4; n -= 4, s += 4, d += 12)
+            store_24x4(d, s);
+        for (; n > 0; --n, ++s, d += 3)
+            store_24(d, *s);
+    }
+}
+
+void convert_rows_lookup(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch,
+                         const uint32_t* src, ptrdiff_t src_stride, int32_t count, int32_t rows) {
+    const uint32_t* red = format.red_lookup.get();
+    const uint32_t* gb = format.gb_lookup.get();
+    auto value = [red, gb](uint32_t p) { return red[p >> 16 & 0xFF] | gb[p & 0xFFFF]; };
+    const int32_t bits = format.bits_per_pixel;
+    for (int32_t y = 0; y < rows; ++y, dst += pitch, src += src_stride) {
+        uint8_t* d = dst;
+        const uint32_t* s = src;
+        int32_t n = count;
+        if (bits == 32) {
+            for (; n > 0; --n, ++s, d += 4)
+                store32(d, value(*s));
+        } else if (bits == 16) {
+            for (; n >= 2; n -= 2, s += 2, d += 4)
+                store32(d, (value(s[0]) & 0xFFFF) | value(s[1]) << 16);
+            if (n) store16(d, value(s[0]));
+        } else if (bits == 24) {
+            for (; n >= 4; n -= 4, s += 4, d += 12) {
+                uint32_t v[4] = {value(s[0]), value(s[1]), value(s[2]), value(s[3])};
+                store_24x4(d, v);
+            }
+            for (; n > 0; --n, ++s, d += 3)
+                store_24(d, value(*s));
+        }
+    }
+}
+
+void convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                  ptrdiff_t src_stride, int32_t count, int32_t rows) {
+    if (format.is_standard()) {
+        switch (format.bits_per_pixel) {
+            case 32:
+                convert_rows_32(dst, pitch, src, src_stride, count, rows);
+                return;
+            case 16:
+                convert_rows_565(dst, pitch, src, src_stride, count, rows);
+                return;
+            case 24:
+                convert_rows_24(dst, pitch, src, src_stride, count, rows);
+                return;
+        }
+    }
+    convert_rows_lookup(format, dst, pitch, src, src_stride, count, rows);
+}
+
+void reference_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch,
+                            const uint32_t* src, ptrdiff_t src_stride, int32_t count,
+                            int32_t rows) {
+    const int32_t bits = format.bits_per_pixel;
+    if (bits != 16 && bits != 24 && bits != 32) return;
+    const int32_t bytes = bits / 8;
+    for (int32_t y = 0; y < rows; ++y) {
+        for (int32_t x = 0; x < count; ++x) {
+            uint32_t p = src[y * src_stride + x];
+            uint32_t v = format.pack(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+            uint8_t* d = dst + y * pitch + x * bytes;
+            for (int32_t i = 0; i < bytes; ++i)
+                d[i] = uint8_t(v >> (8 * i));
+        }
+    }
+}

@@ -1,0 +1,197 @@
+#include "player/display/frame_presentation.h"
+
+#include <algorithm>
+
+#include "player/data/settings.h"
+#include "player/display/frame_convert.h"
+#include "player/display/pixel_format.h"
+#include "player/engine/colour_steps.h"
+#include "player/engine/quick_random.h"
+
+int32_t art_offset = 0;
+
+namespace {
+
+std::unique_ptr<DibSection> frame_bitmap;
+
+SurfaceDesc new_desc() {
+    SurfaceDesc desc;
+    desc.size = DDSURFACEDESC2_SIZE;
+    return desc;
+}
+
+// Frames on an 8-bit surface go through a 32-bit DIB section that GDI maps onto the palette.
+// The picture is not centred there.
+HRESULT copy_through_gdi(Surface* surface, const Picture& picture) {
+    DeviceContext* dc = nullptr;
+    if (HRESULT r = surface->get_dc(&dc); dd_failed(r)) return r;
+    if (!frame_bitmap || frame_bitmap->width() != picture.width ||
+        frame_bitmap->height() != picture.height) {
+        frame_bitmap.reset();
+        frame_bitmap = create_dib_section(picture.width, picture.height, 32, nullptr);
+    }
+    if (frame_bitmap) {
+        picture.copy_flipped_to(frame_bitmap->bits());
+        std::unique_ptr<DeviceContext> memory = create_compatible_dc(dc);
+        if (memory) {
+            select_object(memory.get(), frame_bitmap.get());
+            bit_blt(dc, 0, 0, picture.width, picture.height, memory.get(), 0, 0, SRCCOPY);
+            select_object(memory.get(), nullptr);
+        }
+    }
+    surface->release_dc(dc);
+    return DD_OK;
+}
+
+// One cell row after another of digits over the picture's colours.
+void draw_text_art(const Picture& picture, int32_t mode, int32_t dx, int32_t dy, int32_t sx0,
+                   int32_t sy0, int32_t sx1, int32_t sy1) {
+    art_offset = int32_t(uint32_t(art_offset) - 16u);
+    char text[2] = {0, 0};
+    for (int32_t y = sy0; y <= sy1; y += 16) {
+        const int32_t row = dy + (y - sy0);
+        uint32_t state = uint32_t(y) + uint32_t(art_offset);
+        const uint32_t* top = picture.row(y);
+        const uint32_t* lower = picture.row(std::min(y + 8, sy1));
+        for (int32_t x = sx0; x <= sx1; x += 8) {
+            text[0] = char('0' + quick_next8(state) % 10);
+            const COLORREF c1 = rgb_to_colorref(top[x]);
+            const COLORREF c2 = rgb_to_colorref(lower[x]);
+            COLORREF background = c1, colour = c1;
+            switch (mode) {
+                case 2:
+                    colour = c2;
+                    break;
+                case 3:
+                    colour = 0;
+                    break;
+                case 4:
+                    background = 0;
+                    break;
+            }
+            // A surface that cannot take text now will not take the rest of the frame either.
+            if (dd_failed(draw_text(frame_surface.get(), text, dx + (x - sx0), row, background,
+                                    colour))) {
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+HRESULT copy_frame_to_surface(const Picture* picture) {
+    if (!picture) {
+        if (frame_surface) clear_surface(frame_surface->surface.get());
+        return 0;
+    }
+    if (!frame_surface || !frame_surface->surface) return E_POINTER;
+    Surface* surface = frame_surface->surface.get();
+    DDPixelFormat format;
+    format.size = DDPIXELFORMAT_SIZE;
+    if (HRESULT r = surface->get_pixel_format(&format); dd_failed(r)) return r;
+    const int32_t bits = int32_t(format.rgb_bit_count);
+    const int32_t bytes = bits / 8;
+    SurfaceDesc desc = new_desc();
+    if (HRESULT r = surface->lock(nullptr, &desc, DDLOCK_WAIT); dd_failed(r)) return r;
+    if (!desc.surface) {
+        surface->unlock(nullptr);
+        return 1;
+    }
+    int32_t dx = 0, dy = 0, sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+    const bool visible =
+        picture->pixels && centre_blit(int32_t(desc.width), int32_t(desc.height), dx, dy,
+                                       picture->width, picture->height, sx0, sy0, sx1, sy1);
+    const int32_t mode = settings.text_art_mode;
+    if (visible && mode == 0 && bits >= 16) {
+        uint8_t* dst = static_cast<uint8_t*>(desc.surface) + ptrdiff_t(dy) * desc.pitch +
+                       ptrdiff_t(dx) * bytes;
+        convert_rows(frame_format, dst, desc.pitch, picture->row(sy0) + sx0, picture->width,
+                     sx1 - sx0 + 1, sy1 - sy0 + 1);
+    }
+    surface->unlock(nullptr);
+    if (mode == 0 && bits == 8 && picture->pixels) {
+        if (HRESULT r = copy_through_gdi(surface, *picture); dd_failed(r)) return r;
+    }
+    if (mode >= 1 && visible) draw_text_art(*picture, mode, dx, dy, sx0, sy0, sx1, sy1);
+    return 0;
+}
+
+HRESULT draw_text(SurfaceHolder* holder, const char* text, int32_t x, int32_t y,
+                  COLORREF background, COLORREF colour) {
+    if (!holder || !holder->surface) return E_POINTER;
+    Surface* surface = holder->surface.get();
+    if (HRESULT r = surface->restore(); dd_failed(r)) return r;
+    DeviceContext* dc = nullptr;
+    if (HRESULT r = surface->get_dc(&dc); dd_failed(r)) return r;
+    set_bk_mode(dc, OPAQUE);
+    set_bk_color(dc, background);
+    set_text_color(dc, colour);
+    text_out(dc, x, y, text, int(std::char_traits<char>::length(text)));
+    surface->release_dc(dc);
+    return DD_OK;
+}
+
+uint32_t surface_pixel_of(Surface* surface, COLORREF colour) {
+    if (!surface) return 0xFFFFFFFF;
+    COLORREF kept = CLR_INVALID;
+    DeviceContext* dc = nullptr;
+    if (colour != CLR_INVALID && !dd_failed(surface->get_dc(&dc))) {
+        kept = get_pixel(dc, 0, 0);
+        set_pixel(dc, 0, 0, colour);
+        surface->release_dc(dc);
+    }
+    uint32_t value = 0xFFFFFFFF;
+    SurfaceDesc desc = new_desc();
+    if (!dd_failed(surface->lock(nullptr, &desc, DDLOCK_WAIT))) {
+        if (desc.surface) {
+            const uint8_t* p = static_cast<const uint8_t*>(desc.surface);
+            const uint32_t bits = desc.pixel_format.rgb_bit_count;
+            // Only the bytes of one pixel: a narrow surface may end before a whole word.
+            const uint32_t bytes = std::clamp<uint32_t>(bits / 8, 1, 4);
+            value = 0;
+            for (uint32_t i = 0; i < bytes; ++i)
+                value |= uint32_t(p[i]) << (8 * i);
+            if (bits < 32) value &= (1u << bits) - 1;
+        }
+        surface->unlock(nullptr);
+    }
+    if (kept != CLR_INVALID && !dd_failed(surface->get_dc(&dc))) {
+        set_pixel(dc, 0, 0, kept);
+        surface->release_dc(dc);
+    }
+    return value;
+}
+
+HRESULT fill_back(COLORREF colour) {
+    if (!display || !display->back) return E_POINTER;
+    BltFx fx;
+    fx.fill_color = surface_pixel_of(display->back.get(), colour);
+    return display->back->blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+}
+
+HRESULT blit_to_back(const Rect& rect) {
+    if (!display || !display->back || !frame_surface || !frame_surface->surface) {
+        return E_POINTER;
+    }
+    return display->back->blt(&rect, frame_surface->surface.get(), nullptr, DDBLT_WAIT, nullptr);
+}
+
+void draw_depth_test(Picture& picture) {
+    Picture pattern(256, 7, 0);
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint32_t fall = 255 - i;
+        pattern.row(0)[i] = fall << 16 | fall << 8 | fall;
+        pattern.row(2)[i] = i << 16;
+        pattern.row(3)[i] = i << 8;
+        pattern.row(4)[i] = i;
+        pattern.row(6)[i] = i << 16 | i << 8 | i;
+    }
+    picture.assign(pattern);
+    const int32_t index = std::clamp(settings.color_depth_index, 0, depth_bits_count - 1);
+    dither_picture(picture, depth_bits[index] / 3, 0);
+}
+
+void release_frame_bitmap() {
+    frame_bitmap.reset();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// How a frame reaches the pixels of the display: its conversion into the frame surface at every
+// depth, the character-cell text art that replaces the picture on demand, the colour-depth test
+// picture, and the fills and blits on the back buffer that the full-screen tick uses.
+
+#include <cstdint>
+
+#include "platform/ddraw/ddraw.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/rect.h"
+#include "player/display/display_device.h"
+#include "player/engine/picture.h"
+
+// Scroll offset of the text art: lowered by 16 on every text-art frame, so that each row's
+// digits move on by one cell row per frame.
+extern int32_t art_offset;
+
+// Puts the picture centred into the frame surface (8-bit surfaces: at the corner, through GDI),
+// or draws text art over the surface when settings.text_art_mode is 1 to 4. Without a picture
+// the surface is cleared. 0 on success, 1 when the surface gave no memory, else the DirectDraw
+// error.
+HRESULT copy_frame_to_surface(const Picture* picture);
+
+// GDI text in the default font (8 × 16 cells) on an opaque background.
+HRESULT draw_text(SurfaceHolder* holder, const char* text, int32_t x, int32_t y,
+                  COLORREF background, COLORREF colour);
+
+// The surface pixel value that GDI gives the colour on this surface (0xFFFFFFFF when the
+// surface cannot be locked). Pixel (0, 0) keeps what it held.
+uint32_t surface_pixel_of(Surface* surface, COLORREF colour);
+
+// The whole back buffer of the display in one colour.
+HRESULT fill_back(COLORREF colour);
+// The whole frame surface onto the rectangle of the back buffer, stretched when the sizes
+// differ.
+HRESULT blit_to_back(const Rect& rect);
+
+// Fills the picture with the colour-depth test: seven bands (falling grey ramp, black, red,
+// green and blue ramps, black, rising grey ramp) reduced to the chosen colour depth.
+void draw_depth_test(Picture& picture);
+
+// The bitmap that carries frames onto 8-bit surfaces lives from the first such frame on; this
+// lets it go (program end, tests).
+void release_frame_bitmap();
