@@ -92,9 +92,9 @@ DibSection* select_object(DeviceContext* dc, DibSection* bitmap) {
     return previous;
 }
 
-const Font* select_font(DeviceContext* dc, const Font* font) {
+const TextFont* select_font(DeviceContext* dc, const TextFont* font) {
     if (!dc) return nullptr;
-    const Font* previous = dc->font_;
+    const TextFont* previous = dc->font_;
     dc->font_ = font;
     return previous;
 }

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-class Font;
+class TextFont;
 
 struct FontDeleter {
-    void operator()(Font* font) const;
+    void operator()(TextFont* font) const;
 };
-using FontPtr = std::unique_ptr<Font, FontDeleter>;
+using FontPtr = std::unique_ptr<TextFont, FontDeleter>;
 
 enum class StockFont {
     fixed,   // the default font of a device context: 8 × 16 cells (GNU Unifont at 16 px, else
@@ -21,11 +21,11 @@ enum class StockFont {
 };
 
 // The stock font, opened on first use; nullptr when no usable font is installed.
-const Font* stock_font(StockFont which);
+const TextFont* stock_font(StockFont which);
 
 // The font of exactly that family (case ignored) at the pixel size, or nullptr when fontconfig
 // knows no such family.
 FontPtr create_font(const std::string& family, int pixel_size);
 
 // The family a font was opened as.
-std::string font_family(const Font* font);
+std::string font_family(const TextFont* font);

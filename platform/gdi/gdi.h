@@ -63,7 +63,7 @@ void set_screen_device_caps(const DeviceCaps& caps);
 DeviceCaps screen_device_caps();
 
 class DeviceContext;
-class Font;
+class TextFont;
 struct TextMetrics;
 
 // A device-independent bitmap of 32-bit pixels 0x00RRGGBB whose memory the program writes directly.
@@ -118,7 +118,7 @@ class DeviceContext {
     friend std::unique_ptr<DeviceContext> create_compatible_dc(const DeviceContext*);
     friend std::unique_ptr<DeviceContext> create_view_dc(const PixelView&, const DeviceCaps&);
     friend DibSection* select_object(DeviceContext*, DibSection*);
-    friend const Font* select_font(DeviceContext*, const Font*);
+    friend const TextFont* select_font(DeviceContext*, const TextFont*);
     friend COLORREF set_bk_color(DeviceContext*, COLORREF);
     friend COLORREF set_text_color(DeviceContext*, COLORREF);
     friend int set_bk_mode(DeviceContext*, int);
@@ -138,7 +138,7 @@ class DeviceContext {
     bool has_target_ = false;
     DeviceCaps caps_;
     DibSection* bitmap_ = nullptr;
-    const Font* font_ = nullptr;
+    const TextFont* font_ = nullptr;
     COLORREF bk_color_ = rgb(255, 255, 255);
     COLORREF text_color_ = rgb(0, 0, 0);
     int bk_mode_ = OPAQUE;
@@ -157,7 +157,7 @@ std::unique_ptr<DeviceContext> create_view_dc(const PixelView& view, const Devic
 DibSection* select_object(DeviceContext* dc, DibSection* bitmap);
 // Selects a font; nullptr means the context's default font (8 × 16 pixel cells). Returns the
 // previous selection.
-const Font* select_font(DeviceContext* dc, const Font* font);
+const TextFont* select_font(DeviceContext* dc, const TextFont* font);
 
 COLORREF set_bk_color(DeviceContext* dc, COLORREF color);    // returns the previous colour
 COLORREF set_text_color(DeviceContext* dc, COLORREF color);  // returns the previous colour

@@ -88,17 +88,17 @@ std::vector<uint32_t> characters_of(const char* text, int length) {
 
 }  // namespace
 
-class Font {
+class TextFont {
   public:
-    Font(std::string family, TTF_Font* ttf, int cell_height, int top_offset, int fixed_advance)
+    TextFont(std::string family, TTF_Font* ttf, int cell_height, int top_offset, int fixed_advance)
         : family_(std::move(family)),
           ttf_(ttf),
           cell_height_(cell_height),
           top_offset_(top_offset),
           fixed_advance_(fixed_advance) {}
-    ~Font() { TTF_CloseFont(ttf_); }
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
+    ~TextFont() { TTF_CloseFont(ttf_); }
+    TextFont(const TextFont&) = delete;
+    TextFont& operator=(const TextFont&) = delete;
 
     const std::string& family() const { return family_; }
     int cell_height() const { return cell_height_; }
@@ -164,7 +164,7 @@ FontPtr create_font(const std::string& family, int pixel_size) {
     TTF_Font* ttf = TTF_OpenFont(file.c_str(), pixel_size);
     if (!ttf) return nullptr;
     TTF_SetFontKerning(ttf, 0);
-    return FontPtr(new Font(family, ttf, TTF_FontHeight(ttf), 0, 0));
+    return FontPtr(new TextFont(family, ttf, TTF_FontHeight(ttf), 0, 0));
 }
 
 namespace {
@@ -186,8 +186,8 @@ FontPtr fixed_fallback() {
         int height = TTF_FontHeight(ttf);
         if (advance <= cell_width && height <= cell_height) {
             TTF_SetFontKerning(ttf, 0);
-            return FontPtr(
-                new Font("monospace", ttf, cell_height, (cell_height - height) / 2, cell_width));
+            return FontPtr(new TextFont("monospace", ttf, cell_height, (cell_height - height) / 2,
+                                        cell_width));
         }
         TTF_CloseFont(ttf);
     }
@@ -213,10 +213,10 @@ FontPtr open_dialog() {
     TTF_Font* ttf = TTF_OpenFont(file.c_str(), 11);
     if (!ttf) return nullptr;
     TTF_SetFontKerning(ttf, 0);
-    return FontPtr(new Font("sans-serif", ttf, TTF_FontHeight(ttf), 0, 0));
+    return FontPtr(new TextFont("sans-serif", ttf, TTF_FontHeight(ttf), 0, 0));
 }
 
-const Font* font_or_default(const Font* selected) {
+const TextFont* font_or_default(const TextFont* selected) {
     return selected ? selected : stock_font(StockFont::fixed);
 }
 
@@ -232,23 +232,23 @@ uint32_t blend(uint32_t base, uint32_t top, uint32_t a) {
 
 }  // namespace
 
-const Font* stock_font(StockFont which) {
+const TextFont* stock_font(StockFont which) {
     static const FontPtr fixed = open_fixed();
     static const FontPtr dialog = open_dialog();
     return which == StockFont::fixed ? fixed.get() : dialog.get();
 }
 
-void FontDeleter::operator()(Font* font) const {
+void FontDeleter::operator()(TextFont* font) const {
     delete font;
 }
 
-std::string font_family(const Font* font) {
+std::string font_family(const TextFont* font) {
     return font ? font->family() : std::string();
 }
 
 bool text_out(DeviceContext* dc, int x, int y, const char* text, int length) {
     if (!dc) return false;
-    const Font* font = font_or_default(dc->font_);
+    const TextFont* font = font_or_default(dc->font_);
     if (!font) return false;
     const PixelView* view = dc->target();
     if (!view) return true;
@@ -292,7 +292,7 @@ bool text_out(DeviceContext* dc, int x, int y, const char* text, int length) {
 bool get_text_extent_point(const DeviceContext* dc, const char* text, int length, int* width,
                            int* height) {
     if (!dc) return false;
-    const Font* font = font_or_default(dc->font_);
+    const TextFont* font = font_or_default(dc->font_);
     if (!font) return false;
     if (width) *width = font->text_width(characters_of(text, length));
     if (height) *height = font->cell_height();
@@ -301,7 +301,7 @@ bool get_text_extent_point(const DeviceContext* dc, const char* text, int length
 
 bool get_text_metrics(const DeviceContext* dc, TextMetrics* metrics) {
     if (!dc || !metrics) return false;
-    const Font* font = font_or_default(dc->font_);
+    const TextFont* font = font_or_default(dc->font_);
     if (!font) return false;
     metrics->height = font->cell_height();
     metrics->ascent = font->ascent();

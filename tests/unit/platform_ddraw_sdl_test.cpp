@@ -37,6 +37,17 @@ class SdlDirectDrawTest : public ::testing::Test {
             SDL_Delay(5);
         }
     }
+    // Pumps events until the condition holds, for at most 5 s (window managers answer late on
+    // a busy machine).
+    template <typename F>
+    static bool pump_until(F&& condition) {
+        for (int i = 0; i < 500; ++i) {
+            SDL_PumpEvents();
+            if (condition()) return true;
+            SDL_Delay(10);
+        }
+        return false;
+    }
     // The colour the window's framebuffer shows at a point, 0x00RRGGBB.
     uint32_t shown(int x, int y) {
         SDL_Surface* fb = SDL_GetWindowSurface(window);
@@ -262,6 +273,41 @@ TEST_F(SdlDirectDrawTest, AChildWindowIsItsPartOfTheNativeWindow) {
     EXPECT_EQ(shown(150, 129), 0xFF00FFu);
     EXPECT_EQ(shown(60, 29), 0xFF00FFu);
     screen->set_window_lookup(nullptr, nullptr);
+}
+
+TEST_F(SdlDirectDrawTest, AnotherWindowTakingTheFocusTakesTheScreen) {
+    if (std::string(SDL_GetCurrentVideoDriver()) != "x11") {
+        GTEST_SKIP() << "needs a window manager to move the focus";
+    }
+    std::unique_ptr<DirectDraw> dd;
+    ASSERT_EQ(direct_draw_create_ex(&dd), DD_OK);
+    ASSERT_EQ(dd->set_cooperative_level(window_handle, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+    ASSERT_TRUE(pump_until([&] { return SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS; }));
+    SurfaceDesc desc;
+    desc.size = DDSURFACEDESC2_SIZE;
+    desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.back_buffer_count = 1;
+    desc.caps.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    std::unique_ptr<Surface> primary;
+    ASSERT_EQ(dd->create_surface(desc, &primary), DD_OK);
+    EXPECT_EQ(dd->test_cooperative_level(), DD_OK);
+
+    SDL_Window* other = SDL_CreateWindow("other", 0, 0, 100, 100, SDL_WINDOW_SHOWN);
+    ASSERT_NE(other, nullptr);
+    SDL_RaiseWindow(other);
+    SDL_SetWindowInputFocus(other);
+    EXPECT_TRUE(pump_until([&] { return dd->test_cooperative_level() == DDERR_NOEXCLUSIVEMODE; }));
+    EXPECT_EQ(primary->flip(nullptr, DDFLIP_DONOTWAIT), DDERR_SURFACELOST);
+
+    SDL_DestroyWindow(other);
+    SDL_RestoreWindow(window);
+    SDL_RaiseWindow(window);
+    SDL_SetWindowInputFocus(window);
+    EXPECT_TRUE(pump_until([&] { return dd->test_cooperative_level() == DD_OK; }));
+    EXPECT_EQ(dd->restore_all_surfaces(), DD_OK);
+    EXPECT_EQ(primary->flip(nullptr, DDFLIP_DONOTWAIT), DD_OK);
 }
 
 }  // namespace

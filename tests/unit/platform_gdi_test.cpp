@@ -367,7 +367,7 @@ TEST(GdiText, ClipsAtTheTargetsEdge) {
 }
 
 TEST(GdiText, DialogFontIsLiberationSansAtElevenPixels) {
-    const Font* dialog = stock_font(StockFont::dialog);
+    const TextFont* dialog = stock_font(StockFont::dialog);
     ASSERT_NE(dialog, nullptr);
     if (font_family(dialog) != "Liberation Sans") GTEST_SKIP() << "Liberation Sans not installed";
     DibDc target(100, 20);
