@@ -24,9 +24,13 @@ bool FileBuffer::load(const char* path, bool text) {
     return read_record(path, data, length) == length;
 }
 
-bool FileBuffer::load_binary(const char* path) { return load(path, false); }
+bool FileBuffer::load_binary(const char* path) {
+    return load(path, false);
+}
 
-bool FileBuffer::load_text(const char* path) { return load(path, true); }
+bool FileBuffer::load_text(const char* path) {
+    return load(path, true);
+}
 
 bool FileBuffer::save(const char* path) const {
     if (!data) return false;

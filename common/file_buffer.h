@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class FileBuffer {
-public:
+  public:
     uint8_t* data = nullptr;  // the block, or null when empty
     int32_t size = 0;         // includes the added zero byte when is_text is set
     uint8_t is_text = 0;      // 1: one zero byte follows the file's bytes
@@ -24,6 +24,6 @@ public:
     // Frees the block and empties the buffer.
     void release();
 
-private:
+  private:
     bool load(const char* path, bool text);
 };

@@ -8,8 +8,12 @@ namespace {
 constexpr uint32_t generator_multiplier = 1664525u;
 constexpr uint32_t generator_increment = 1013904223u;
 
-constexpr uint32_t below(uint32_t limit, uint32_t width) { return width < limit ? limit - width : 0; }
-constexpr uint32_t above(uint32_t limit, uint32_t width) { return width > limit ? width - limit : 0; }
+constexpr uint32_t below(uint32_t limit, uint32_t width) {
+    return width < limit ? limit - width : 0;
+}
+constexpr uint32_t above(uint32_t limit, uint32_t width) {
+    return width > limit ? width - limit : 0;
+}
 }  // namespace
 
 RandomGenerator::RandomGenerator(uint32_t requested_width, bool seed_from_clock) {
@@ -29,7 +33,8 @@ uint32_t advance_value(uint32_t value, int32_t steps) {
     if (steps < 1) return value;
     RandomGenerator generator(32);
     generator.state = value;
-    for (int32_t i = 0; i < steps; ++i) generator.step();
+    for (int32_t i = 0; i < steps; ++i)
+        generator.step();
     return generator.state;
 }
 
@@ -37,6 +42,7 @@ bool scramble_buffer(uint8_t* bytes, int32_t length, int32_t seed, int32_t width
     if (!bytes || length < 0 || width < 1 || width > 32) return false;
     RandomGenerator generator{uint32_t(width)};
     generator.state = uint32_t(seed) & generator.mask;
-    for (int32_t i = 0; i < length; ++i) bytes[i] ^= generator.next8();
+    for (int32_t i = 0; i < length; ++i)
+        bytes[i] ^= generator.next8();
     return true;
 }

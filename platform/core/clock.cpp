@@ -20,7 +20,9 @@ uint64_t now_us() {
 
 }  // namespace
 
-uint32_t time_get_time() { return uint32_t(now_us() / 1000u); }
+uint32_t time_get_time() {
+    return uint32_t(now_us() / 1000u);
+}
 
 bool query_performance_counter(int64_t* count) {
     if (!count) return false;
@@ -52,7 +54,9 @@ void set_clock_source(const ClockSource* source) {
 void VirtualClock::install() {
     source_.context = this;
     source_.now_us = [](void* self) { return static_cast<VirtualClock*>(self)->now_us_; };
-    source_.sleep_us = [](void* self, uint64_t us) { static_cast<VirtualClock*>(self)->now_us_ += us; };
+    source_.sleep_us = [](void* self, uint64_t us) {
+        static_cast<VirtualClock*>(self)->now_us_ += us;
+    };
     set_clock_source(&source_);
     installed_ = true;
 }
@@ -62,4 +66,6 @@ void VirtualClock::uninstall() {
     installed_ = false;
 }
 
-VirtualClock::~VirtualClock() { uninstall(); }
+VirtualClock::~VirtualClock() {
+    uninstall();
+}

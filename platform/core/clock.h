@@ -29,7 +29,7 @@ void set_clock_source(const ClockSource* source);
 
 // A ready-made virtual clock that only moves when told to (or when slept on).
 class VirtualClock {
-public:
+  public:
     explicit VirtualClock(uint64_t start_us = 0) : now_us_(start_us) {}
     void advance_us(uint64_t microseconds) { now_us_ += microseconds; }
     void advance_ms(uint32_t milliseconds) { now_us_ += uint64_t{milliseconds} * 1000; }
@@ -39,7 +39,7 @@ public:
     void uninstall();
     ~VirtualClock();
 
-private:
+  private:
     uint64_t now_us_;
     ClockSource source_{};
     bool installed_ = false;

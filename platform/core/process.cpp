@@ -1,13 +1,13 @@
 #include "platform/core/process.h"
 
-#include <cerrno>
-#include <mutex>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <mutex>
 
 #include <ctime>
 
@@ -63,7 +63,8 @@ bool start_process(const std::vector<std::string>& argv, Process* process) {
     if (argv.empty() || argv[0].empty() || !process) return false;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
     int rc = argv[0].find('/') == std::string::npos

@@ -2,9 +2,9 @@
 // Starting other programs. A program is started from an argument vector, never through a shell,
 // so no text of a command line can change what runs.
 
+#include <sys/types.h>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 struct Process {

@@ -1,7 +1,7 @@
 #include "platform/core/program.h"
 
-#include <climits>
 #include <unistd.h>
+#include <climits>
 
 namespace {
 std::string& path_override() {
@@ -18,7 +18,9 @@ std::string program_path() {
     return std::string(buffer, size_t(n));
 }
 
-const char* executable_suffix() { return ""; }
+const char* executable_suffix() {
+    return "";
+}
 
 bool runs_from_installed_place() {
     std::string path = program_path();
@@ -28,4 +30,6 @@ bool runs_from_installed_place() {
     return path[slash - 1] == '1' && path[slash - 2] == '/';
 }
 
-void set_program_path_for_testing(const std::string& path) { path_override() = path; }
+void set_program_path_for_testing(const std::string& path) {
+    path_override() = path;
+}

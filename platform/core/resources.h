@@ -14,13 +14,13 @@ struct ResourceEntry {
 
 // Registers a table for the life of the program; later tables are searched first.
 class ResourceTable {
-public:
+  public:
     ResourceTable(const ResourceEntry* entries, size_t count);
     ~ResourceTable();
     ResourceTable(const ResourceTable&) = delete;
     ResourceTable& operator=(const ResourceTable&) = delete;
 
-private:
+  private:
     friend const ResourceEntry* find_resource(const char* type, uint32_t name);
     const ResourceEntry* entries_;
     size_t count_;

@@ -41,7 +41,9 @@ void clamp_table_indices(SettingsRecord* r) {
 
 }  // namespace
 
-bool read_settings_file(SettingsRecord* record) { return read_settings_file(settings_path(), record); }
+bool read_settings_file(SettingsRecord* record) {
+    return read_settings_file(settings_path(), record);
+}
 
 bool read_settings_file(const char* path, SettingsRecord* record) {
     SettingsRecord scratch{};

@@ -9,32 +9,32 @@ void apply_colour_source(Picture& picture, int32_t mode, int32_t* transform_inde
                          int32_t* colour_index, int32_t colour_index2, double mix, uint32_t seed,
                          int32_t power) {
     switch (mode) {
-    case colour_source_random:
-        make_random_colour(random_colour, seed, power);
-        apply_colour_transform(picture, random_colour);
-        break;
-    case colour_source_library: {
-        if (!color_lib.select_item_wrapped(colour_index)) return;
-        ColorRecord a = color_lib.current_item;
-        // Item b is read only when it is there; an index from a longer library is used as it
-        // stands and leaves b all zero, which a mix of 0 never looks at.
-        ColorRecord b{};
-        color_lib.read_item(colour_index2, &b);
-        mix_colour_transforms(a, b, mix);
-        mixed_colour = a;
-        apply_colour_transform(picture, a);
-        break;
-    }
-    case colour_source_transform: {
-        if (!select_transform_item(transform_index)) return;
-        const TransformRecord& item = transform_lib.current_item;
-        apply_colour_transform(picture, item.colours);
-        apply_contrast(picture, item.contrast);
-        apply_brightness(picture, item.brightness);
-        break;
-    }
-    default:
-        break;
+        case colour_source_random:
+            make_random_colour(random_colour, seed, power);
+            apply_colour_transform(picture, random_colour);
+            break;
+        case colour_source_library: {
+            if (!color_lib.select_item_wrapped(colour_index)) return;
+            ColorRecord a = color_lib.current_item;
+            // Item b is read only when it is there; an index from a longer library is used as it
+            // stands and leaves b all zero, which a mix of 0 never looks at.
+            ColorRecord b{};
+            color_lib.read_item(colour_index2, &b);
+            mix_colour_transforms(a, b, mix);
+            mixed_colour = a;
+            apply_colour_transform(picture, a);
+            break;
+        }
+        case colour_source_transform: {
+            if (!select_transform_item(transform_index)) return;
+            const TransformRecord& item = transform_lib.current_item;
+            apply_colour_transform(picture, item.colours);
+            apply_contrast(picture, item.contrast);
+            apply_brightness(picture, item.brightness);
+            break;
+        }
+        default:
+            break;
     }
 }
 

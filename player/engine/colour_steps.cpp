@@ -9,7 +9,9 @@ ColorRecord mixed_colour{};
 
 namespace {
 
-inline int32_t limit_channel(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+inline int32_t limit_channel(int32_t v) {
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
 
 inline int32_t window(int32_t input, const ChannelMap::InputRange& range) {
     int32_t x = input - range.lo;
@@ -25,7 +27,9 @@ inline int32_t map_channel(const ChannelMap& map, int32_t r, int32_t g, int32_t 
     return v < 0 ? 0 : v > 255 ? 255 : int32_t(v);
 }
 
-inline uint32_t byte_draw(RandomGenerator& generator) { return generator.next32() >> 24; }
+inline uint32_t byte_draw(RandomGenerator& generator) {
+    return generator.next32() >> 24;
+}
 
 // Applies f to each channel of every pixel.
 template <typename ChannelFunction>
@@ -87,7 +91,8 @@ ChannelMap scale_channel(const ChannelMap& map, double factor) {
         range.lo = trunc_int(range.lo * factor);
         range.hi = trunc_int(range.hi * factor);
     }
-    for (double& weight : scaled.weight) weight *= factor;
+    for (double& weight : scaled.weight)
+        weight *= factor;
     scaled.add = trunc_int(map.add * factor);
     return scaled;
 }
@@ -107,7 +112,8 @@ void mix_colour_transforms(ColorRecord& a, const ColorRecord& b, double mix) {
     if (mix == 0.0) return;
     double t = mix * -0.01;
     for (int c = 0; c < 3; ++c) {
-        a.output[c] = add_channels(scale_channel(a.output[c], 1.0 - t), scale_channel(b.output[c], t));
+        a.output[c] =
+            add_channels(scale_channel(a.output[c], 1.0 - t), scale_channel(b.output[c], t));
     }
 }
 
@@ -150,8 +156,8 @@ void apply_brightness(Picture& picture, double b) {
     for_each_channel(picture, [&table](int32_t v) { return table[v]; });
 }
 
-uint32_t dither_rect(Picture& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                     int32_t bits, uint32_t state) {
+uint32_t dither_rect(Picture& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t bits,
+                     uint32_t state) {
     if (bits >= 8) return state;
     const int32_t s = bits < 0 ? 0 : bits;
     const int32_t half = ((1 << (8 - s)) - 1) / 2;

@@ -34,8 +34,8 @@ void apply_brightness(Picture& picture, double b);
 
 // Adds one draw of noise per pixel, spanning one step of `bits` bits per channel; returns the
 // noise state so that the next caller continues the sequence. bits ≥ 8 does nothing.
-uint32_t dither_rect(Picture& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                     int32_t bits, uint32_t state);
+uint32_t dither_rect(Picture& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t bits,
+                     uint32_t state);
 uint32_t dither_picture(Picture& picture, int32_t bits, uint32_t state);
 
 // The colour source modes.

@@ -104,12 +104,12 @@ void mouse_motion(int32_t* dx, int32_t* dy) {
 
 double size_factor() {
     switch (size_class) {
-    case 0:
-        return 0.5;
-    case 2:
-        return 2.0;
-    default:
-        return 1.0;
+        case 0:
+            return 0.5;
+        case 2:
+            return 2.0;
+        default:
+            return 1.0;
     }
 }
 
@@ -118,17 +118,17 @@ double movie_crop(int32_t width, int32_t height, CropMargins* margins) {
     // Some pictures of the pack carry a frame of their own along their edges.
     CropMargins m;
     switch (movie_number) {
-    case 1:
-        m = {15, 10, 5, 5};
-        break;
-    case 2:
-        m = {19, 17, 8, 14};
-        break;
-    case 4:
-        m = {23, 5, 1, 0};
-        break;
-    default:
-        break;
+        case 1:
+            m = {15, 10, 5, 5};
+            break;
+        case 2:
+            m = {19, 17, 8, 14};
+            break;
+        case 4:
+            m = {23, 5, 1, 0};
+            break;
+        default:
+            break;
     }
     double k = size_factor();
     margins->left = nearest_int(m.left * k);
@@ -159,7 +159,8 @@ bool prepare_source(double zoom_x, double zoom_y, bool force) {
 
         // Without a movie the show runs on black rather than on nothing.
         const Picture black(800, 600, 0);
-        const Picture& movie = movie_picture && movie_picture->pixel_count() ? *movie_picture : black;
+        const Picture& movie =
+            movie_picture && movie_picture->pixel_count() ? *movie_picture : black;
         CropMargins m;
         double k = movie_crop(movie.width, movie.height, &m);
         int32_t crop_width = movie.width - m.left - m.right;
@@ -279,7 +280,7 @@ void fit_frame_size(int32_t window_width, int32_t window_height) {
 
 void blend_emblem(Picture& frame, const Picture& emblem, double seconds, double cycle_length,
                   double peak) {
-    double f = seconds < 2.0                  ? seconds * peak * 0.5
+    double f = seconds < 2.0                   ? seconds * peak * 0.5
                : seconds <= cycle_length - 2.0 ? peak
                                                : (cycle_length - seconds) * peak * 0.5;
     if (!emblem_mixer) emblem_mixer = std::make_unique<ColourMixer>();

@@ -82,11 +82,13 @@ TEST(Cfxrender, PackMoviesAreUnscrambledWithTheirSeed) {
     ASSERT_TRUE(jpeg.load_binary((jpeg_dir + "testimgint.jpg").c_str()));
     scramble_buffer(jpeg.data, jpeg.size, movie_seed(7), scramble_width);
     ASSERT_TRUE(jpeg.save(dir.file("data.7").c_str()));
-    EXPECT_EQ(run(tool + " --frames 0 --out " + dir.file("seven.bmp") + " " + dir.file("data.7")), 0);
+    EXPECT_EQ(run(tool + " --frames 0 --out " + dir.file("seven.bmp") + " " + dir.file("data.7")),
+              0);
     EXPECT_TRUE(read_bmp(dir.file("seven.bmp")));
     // The same bytes under another movie number are noise.
     std::filesystem::copy_file(dir.file("data.7"), dir.file("data.8"));
-    EXPECT_NE(run(tool + " --frames 0 --out " + dir.file("eight.bmp") + " " + dir.file("data.8")), 0);
+    EXPECT_NE(run(tool + " --frames 0 --out " + dir.file("eight.bmp") + " " + dir.file("data.8")),
+              0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("eight.bmp")));
 }
 
@@ -112,8 +114,9 @@ TEST(Cfxrender, FramesAnimateAndRepeatExactly) {
 TEST(Cfxrender, GalleryIsOneLabelledSheet) {
     TempFolder dir;
     ASSERT_EQ(run(tool + " --gallery " + dir.file("sheet.png") + " --seconds 1"), 0);
-    ASSERT_EQ(run("identify -format %wx%h " + dir.file("sheet.png") + " > " + dir.file("size.txt")
-                  + " 2>&1; true"), 0);
+    ASSERT_EQ(run("identify -format %wx%h " + dir.file("sheet.png") + " > " + dir.file("size.txt") +
+                  " 2>&1; true"),
+              0);
     std::ifstream size(dir.file("size.txt"));
     std::string text;
     size >> text;

@@ -13,7 +13,7 @@ namespace {
 
 // Plays a program at `path`, with the configuration folders under `config` only.
 class FolderTest : public ::testing::Test {
-protected:
+  protected:
     void play(const std::string& path) {
         set_program_path_for_testing(path);
         reset_install_folder_for_testing();

@@ -12,14 +12,10 @@ TEST(RandomGenerator, WidthIsClampedAndShapesTheShifts) {
         uint32_t requested, width, mask, down8, down16, up8, up16, up32;
     };
     const Case cases[] = {
-        {0, 1, 0x1, 0, 0, 7, 15, 31},
-        {1, 1, 0x1, 0, 0, 7, 15, 31},
-        {4, 4, 0xF, 0, 0, 4, 12, 28},
-        {8, 8, 0xFF, 0, 0, 0, 8, 24},
-        {12, 12, 0xFFF, 4, 0, 0, 4, 20},
-        {27, 27, 0x7FFFFFF, 19, 11, 0, 0, 5},
-        {32, 32, 0xFFFFFFFF, 24, 16, 0, 0, 0},
-        {40, 32, 0xFFFFFFFF, 24, 16, 0, 0, 0},
+        {0, 1, 0x1, 0, 0, 7, 15, 31},          {1, 1, 0x1, 0, 0, 7, 15, 31},
+        {4, 4, 0xF, 0, 0, 4, 12, 28},          {8, 8, 0xFF, 0, 0, 0, 8, 24},
+        {12, 12, 0xFFF, 4, 0, 0, 4, 20},       {27, 27, 0x7FFFFFF, 19, 11, 0, 0, 5},
+        {32, 32, 0xFFFFFFFF, 24, 16, 0, 0, 0}, {40, 32, 0xFFFFFFFF, 24, 16, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);
@@ -56,7 +52,8 @@ TEST(RandomGenerator, FullPeriodForEverySmallWidth) {
 TEST(RandomGenerator, OutputsCarryTheTopBitsOfTheState) {
     RandomGenerator one(1);
     std::set<int> bytes;
-    for (int i = 0; i < 8; ++i) bytes.insert(one.next8());
+    for (int i = 0; i < 8; ++i)
+        bytes.insert(one.next8());
     EXPECT_EQ(bytes, (std::set<int>{0x00, 0x80}));
 
     RandomGenerator four(4);
@@ -116,10 +113,12 @@ TEST(ScrambleBuffer, KeystreamStartsOneStepAfterTheSeedAndIsItsOwnInverse) {
     ASSERT_TRUE(scramble_buffer(zeros.data(), int32_t(zeros.size()), 0x1234567, 27));
     RandomGenerator g(27);
     g.state = 0x1234567;
-    for (uint8_t byte : zeros) EXPECT_EQ(byte, g.next8());
+    for (uint8_t byte : zeros)
+        EXPECT_EQ(byte, g.next8());
 
     std::vector<uint8_t> data(1000);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 3);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 7 + 3);
     std::vector<uint8_t> scrambled = data;
     ASSERT_TRUE(scramble_buffer(scrambled.data(), int32_t(scrambled.size()), 99, 27));
     EXPECT_NE(scrambled, data);

@@ -11,7 +11,9 @@
 
 namespace {
 
-uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+uint32_t rgb(int r, int g, int b) {
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 
 bool same(const Picture& a, const Picture& b) {
     return a.width == b.width && a.height == b.height &&
@@ -20,8 +22,8 @@ bool same(const Picture& a, const Picture& b) {
 
 Picture sample() {
     Picture p(4, 2, 0);
-    const uint32_t colours[] = {rgb(0, 0, 0),    rgb(255, 255, 255), rgb(10, 200, 30),
-                                rgb(90, 90, 90), rgb(1, 2, 3),       rgb(250, 0, 128),
+    const uint32_t colours[] = {rgb(0, 0, 0),      rgb(255, 255, 255), rgb(10, 200, 30),
+                                rgb(90, 90, 90),   rgb(1, 2, 3),       rgb(250, 0, 128),
                                 rgb(64, 128, 192), rgb(128, 128, 128)};
     std::memcpy(p.pixels.get(), colours, sizeof colours);
     return p;
@@ -36,7 +38,7 @@ ColorRecord red_only() {
 }
 
 class ColourSource : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         colours = dir.file("colours.bin");
         transforms = dir.file("transforms.bin");

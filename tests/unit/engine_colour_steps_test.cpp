@@ -7,12 +7,15 @@
 
 namespace {
 
-uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+uint32_t rgb(int r, int g, int b) {
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 
 Picture strip(std::initializer_list<uint32_t> pixels) {
     Picture p(int32_t(pixels.size()), 1, 0);
     int i = 0;
-    for (uint32_t v : pixels) p.pixels[i++] = v;
+    for (uint32_t v : pixels)
+        p.pixels[i++] = v;
     return p;
 }
 
@@ -38,7 +41,9 @@ TEST(ColourTransform, IdentityAndWindows) {
     // Red output from the red input through a window lo 100, hi 50.
     ColorRecord r = identity();
     r.output[channel_red].input[channel_red] = {100, 50};
-    struct Case { int in, out; };
+    struct Case {
+        int in, out;
+    };
     for (Case c : {Case{0, 0}, {100, 0}, {101, 1}, {149, 49}, {150, 50}, {255, 50}}) {
         Picture one = strip({rgb(c.in, 0, 0)});
         apply_colour_transform(one, r);
@@ -90,7 +95,8 @@ TEST(RandomColour, PowersAndSeeds) {
     // The seed moved on by 30 gives the transform of draws 31 to 60.
     RandomGenerator g(32);
     g.state = 1234;
-    for (int i = 0; i < 30; ++i) g.next32();
+    for (int i = 0; i < 30; ++i)
+        g.next32();
     ColorRecord next{}, again{};
     make_random_colour(next, advance_value(1234, 30), 3);
     make_random_colour(again, g.state, 3);
@@ -158,11 +164,14 @@ TEST(Contrast, PushesAwayFromMidGrey) {
 }
 
 TEST(Brightness, Table) {
-    struct Case { double b; int in, out; };
+    struct Case {
+        double b;
+        int in, out;
+    };
     const Case cases[] = {
-        {0.5, 255, 128}, {0.5, 1, 1}, {0.5, 3, 2}, {1.5, 0, 127}, {1.5, 255, 255},
-        {-1, 10, 245},   {3, 17, 255}, {-3, 17, 255}, {0, 200, 0}, {1.00005, 77, 77},
-        {-0.5, 55, 100},
+        {0.5, 255, 128}, {0.5, 1, 1},       {0.5, 3, 2},     {1.5, 0, 127},
+        {1.5, 255, 255}, {-1, 10, 245},     {3, 17, 255},    {-3, 17, 255},
+        {0, 200, 0},     {1.00005, 77, 77}, {-0.5, 55, 100},
     };
     for (const Case& c : cases) {
         Picture p = strip({rgb(c.in, c.in, c.in)});
@@ -176,14 +185,17 @@ TEST(Dither, NoiseSpansOneStepOfThePrecision) {
     EXPECT_EQ(dither_picture(flat, 8, 42), 42u);
     EXPECT_EQ(flat.pixels[100], rgb(128, 128, 128));
 
-    struct Case { int bits, lo, hi; };
+    struct Case {
+        int bits, lo, hi;
+    };
     for (Case c : {Case{7, 0, 1}, {5, -3, 4}, {-2, -127, 128}}) {
         Picture p(64, 64, rgb(127, 127, 127));  // room for −127…128 without limiting
         uint32_t state = dither_picture(p, c.bits, 0);
         EXPECT_NE(state, 0u);
         int lo = 999, hi = -999;
         for (size_t i = 0; i < p.pixel_count(); ++i) {
-            int r = int(p.pixels[i] >> 16), g = int((p.pixels[i] >> 8) & 0xFF), b = int(p.pixels[i] & 0xFF);
+            int r = int(p.pixels[i] >> 16), g = int((p.pixels[i] >> 8) & 0xFF),
+                b = int(p.pixels[i] & 0xFF);
             EXPECT_TRUE(r == g && g == b) << "one draw per pixel for all three channels";
             lo = std::min(lo, r - 127);
             hi = std::max(hi, r - 127);

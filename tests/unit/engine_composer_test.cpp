@@ -13,7 +13,9 @@
 
 namespace {
 
-uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+uint32_t rgb(int r, int g, int b) {
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 
 // A picture with something in it everywhere, so that moving tiles show.
 std::unique_ptr<Picture> gradient(int32_t width, int32_t height) {
@@ -28,13 +30,14 @@ std::unique_ptr<Picture> gradient(int32_t width, int32_t height) {
 
 uint64_t hash_of(const Picture& p) {
     uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < p.pixel_count(); ++i) h = (h ^ p.pixels[i]) * 1099511628211ull;
+    for (size_t i = 0; i < p.pixel_count(); ++i)
+        h = (h ^ p.pixels[i]) * 1099511628211ull;
     return h;
 }
 
 // Every test starts like a fresh program on a virtual clock.
 class Composer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clock.install();
         reset_composer();
@@ -61,11 +64,13 @@ protected:
 }  // namespace
 
 TEST_F(Composer, SizeClassesAndCrops) {
-    struct Case { int32_t width, height, movie, size_class, left, right, top, bottom; };
+    struct Case {
+        int32_t width, height, movie, size_class, left, right, top, bottom;
+    };
     const Case cases[] = {
-        {440, 330, 3, 0, 0, 0, 0, 0},    {441, 330, 3, 1, 0, 0, 0, 0},
-        {880, 660, 1, 1, 15, 10, 5, 5},  {880, 661, 2, 2, 38, 34, 16, 28},
-        {400, 300, 2, 0, 10, 9, 4, 7},   {1000, 700, 4, 2, 46, 10, 2, 0},
+        {440, 330, 3, 0, 0, 0, 0, 0},   {441, 330, 3, 1, 0, 0, 0, 0},
+        {880, 660, 1, 1, 15, 10, 5, 5}, {880, 661, 2, 2, 38, 34, 16, 28},
+        {400, 300, 2, 0, 10, 9, 4, 7},  {1000, 700, 4, 2, 46, 10, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " movie " << c.movie);
@@ -82,9 +87,11 @@ TEST_F(Composer, SizeClassesAndCrops) {
 }
 
 TEST_F(Composer, FrameIsFittedButNeverEnlarged) {
-    struct Case { int32_t index, window_width, window_height, width, height; };
+    struct Case {
+        int32_t index, window_width, window_height, width, height;
+    };
     const Case cases[] = {
-        {13, 1024, 768, 720, 540}, {11, 640, 480, 640, 480}, {9, 1024, 768, 200, 150},
+        {13, 1024, 768, 720, 540}, {11, 640, 480, 640, 480},  {9, 1024, 768, 200, 150},
         {99, 1024, 768, 720, 540}, {11, 300, 1000, 300, 225}, {0, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
@@ -161,7 +168,10 @@ TEST_F(Composer, ForcedRebuildAtTheSameZoomStartsFromTheCaches) {
 
 TEST_F(Composer, PrecisionFollowsTheDisplayAndTheSetting) {
     movie_picture = std::make_unique<Picture>(720, 540, rgb(128, 128, 128));
-    struct Case { int32_t bpp, depth_index; bool dithered; };
+    struct Case {
+        int32_t bpp, depth_index;
+        bool dithered;
+    };
     for (Case c : {Case{32, 0, false}, {24, 1, true}, {16, 0, true}, {8, 0, true}}) {
         display_bpp = c.bpp;
         settings.color_depth_index = c.depth_index;
@@ -175,7 +185,9 @@ TEST_F(Composer, PrecisionFollowsTheDisplayAndTheSetting) {
 }
 
 TEST_F(Composer, EmblemWeightsOverItsCycle) {
-    struct Case { double seconds, weight; };
+    struct Case {
+        double seconds, weight;
+    };
     for (Case c : {Case{1.0, 0.25}, {2.0, 0.5}, {8.0, 0.5}, {9.5, 0.125}}) {
         Picture frame(60, 40, rgb(0, 0, 0)), expected(60, 40, rgb(0, 0, 0));
         Picture emblem(20, 10, rgb(200, 100, 40));

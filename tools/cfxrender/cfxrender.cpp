@@ -95,10 +95,10 @@ bool parse_size(const char* text, int32_t* w, int32_t* h) {
            parse_int(s.substr(x + 1).c_str(), h) && *w > 0 && *h > 0;
 }
 
-const char* const setting_options[] = {"--colour-source", "--random-seed",     "--random-power",
-                                       "--mix",           "--contrast",        "--brightness",
-                                       "--depth-index",   "--colour-library",  "--colour-library2",
-                                       "--transform-library"};
+const char* const setting_options[] = {
+    "--colour-source",   "--random-seed",      "--random-power", "--mix",
+    "--contrast",        "--brightness",       "--depth-index",  "--colour-library",
+    "--colour-library2", "--transform-library"};
 
 int32_t* setting_field(const std::string& option) {
     if (option == "--colour-source") return &settings.color_source_mode;
@@ -214,7 +214,8 @@ std::string output_name(const std::string& pattern, int32_t number, bool numbere
     if (percent != std::string::npos) {
         size_t i = percent + 1, width = 0;
         bool zero = i < pattern.size() && pattern[i] == '0';
-        while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') width = width * 10 + size_t(pattern[i++] - '0');
+        while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9')
+            width = width * 10 + size_t(pattern[i++] - '0');
         if (i < pattern.size() && pattern[i] == 'd' && width <= 12) {
             std::string digits = std::to_string(number);
             if (digits.size() < width) digits.insert(0, width - digits.size(), zero ? '0' : ' ');
@@ -225,7 +226,8 @@ std::string output_name(const std::string& pattern, int32_t number, bool numbere
     size_t dot = pattern.rfind('.');
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "-%04d", int(number));
-    return dot == std::string::npos ? pattern + suffix : pattern.substr(0, dot) + suffix + pattern.substr(dot);
+    return dot == std::string::npos ? pattern + suffix
+                                    : pattern.substr(0, dot) + suffix + pattern.substr(dot);
 }
 
 bool ends_with(const std::string& s, const char* tail) {
@@ -256,7 +258,8 @@ std::string apply_settings_options(const Options& o) {
         color_lib.open_library((folder + "cfx9colorlib.bin").c_str());
         transform_lib.open_library((folder + "cfx9transformlib.bin").c_str());
     }
-    for (const auto& [option, value] : o.overrides) *setting_field(option) = value;
+    for (const auto& [option, value] : o.overrides)
+        *setting_field(option) = value;
     display_bpp = o.bpp;
     live_screensize_index = o.size_index;
     start_mode = StartMode::SaverShow;
@@ -324,7 +327,8 @@ Spread spread_of(std::vector<double> v) {
 }
 
 double ms_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 int run_bench(const Options& o, const Picture* given, VirtualClock& clock) {
@@ -377,8 +381,8 @@ int run_bench(const Options& o, const Picture* given, VirtualClock& clock) {
             double memcpy_ms = copies.empty() ? 0.0 : spread_of(copies).median;
             int32_t w = frame ? frame->width : 0, h = frame ? frame->height : 0;
             if (o.csv) {
-                std::printf("%d,%d,%d,%d,%.4f,%.4f,%.4f,%.4f\n", int(style), int(size_class), int(w),
-                            int(h), s.median, s.min, s.max, memcpy_ms);
+                std::printf("%d,%d,%d,%d,%.4f,%.4f,%.4f,%.4f\n", int(style), int(size_class),
+                            int(w), int(h), s.median, s.min, s.max, memcpy_ms);
             } else {
                 std::printf("%5d %5d %5dx%-5d %10.3f %8.3f %8.3f %10.4f %8.1f\n", int(style),
                             int(size_class), int(w), int(h), s.median, s.min, s.max, memcpy_ms,
