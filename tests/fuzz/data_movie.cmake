@@ -6,7 +6,7 @@
 set(data_fuzz_corpus ${CFX_TESTDATA_DIR}/bmp ${CFX_TESTDATA_DIR}/jpeg)
 set(data_fuzz_sources_bmp ${PROJECT_SOURCE_DIR}/player/data/bmp_file.cpp)
 set(data_fuzz_sources_jpeg ${PROJECT_SOURCE_DIR}/player/data/jpeg_decoder.cpp)
-# Runs per target: about 40 s for the BMP reader and 20 s for the JPEG decoder on a Debug build.
+# Runs per target: each takes 30 to 40 s on a Debug build.
 set(data_fuzz_runs_bmp 20000)
 set(data_fuzz_runs_jpeg 100000)
 foreach(decoder bmp jpeg)
