@@ -42,7 +42,7 @@ void paint_ink(Canvas& canvas) {
         float t = flow.warped({p.x * 2.6f, p.y * 2.0f}, 6, 3.8f, &q, &r);
         float detail = clamp01(0.5f + 0.8f * t);
         float strands = std::pow(curls.ridged(p * 4.5f + r * 1.7f, 5), 3.0f);
-        float a = plume(p, aspect * 0.36f, 1) * (std::pow(detail, 2.2f) * 4.2f + strands * 2.2f);
+        float a = plume(p, aspect * 0.36f, 1) * (std::pow(detail, 2.2f) * 5.5f + strands * 2.8f);
         float b = plume(p, aspect * 0.68f, 2) *
                   (std::pow(clamp01(0.5f + 0.8f * q.y), 2.5f) * 3.4f + strands * 1.6f);
         float c = plume(p, aspect * 0.52f, 3) * smoothstep(0.45f, 1.0f, p.y) *
@@ -119,7 +119,7 @@ void paint_soap_film(Canvas& canvas) {
     Noise swirl(81), drain(82);
     paint_each(canvas, [&](int, int, Vec2 p) {
         Vec2 q;
-        float t = swirl.warped(p * 1.5f, 5, 2.6f, &q);
+        float t = swirl.warped(p * 1.4f, 4, 2.4f, &q);
         float thickness = (0.25f + 0.95f * p.y) * (0.55f + 0.45f * t) + 0.08f * drain.fbm(p * 9, 3);
         float nanometres = std::max(0.0f, thickness) * 620.0f;
         // Light reflected from the two faces of the film interferes: each colour peaks at its own
@@ -129,8 +129,10 @@ void paint_soap_film(Canvas& canvas) {
             return s * s;
         };
         Rgb film = {band(650), band(535), band(455)};
-        float glare = 0.55f + 0.45f * smoothstep(-0.4f, 0.6f, q.x);
-        return film * (0.55f * glare) + Rgb{0.004f, 0.004f, 0.008f};
+        film =
+            mix(film, Rgb{1, 1, 1} * luminance(film), 0.3f);  // the film also reflects white light
+        float glare = 0.45f + 0.55f * smoothstep(-0.4f, 0.6f, q.x);
+        return film * (0.42f * glare) + Rgb{0.004f, 0.004f, 0.008f};
     });
 }
 
@@ -179,7 +181,7 @@ void paint_lava(Canvas& canvas) {
         flow.warped(p * 1.4f, 4, 1.0f, &q);
         Vec2 w = p * 5.5f + q * 1.2f;
         CellHit cell = crust.cells(w, 0.85f);
-        float molten = smoothstep(0.05f, 0.45f, heat.fbm(p * 1.6f + Vec2{2, 7}, 5));
+        float molten = smoothstep(-0.05f, 0.4f, heat.fbm(p * 1.3f + Vec2{2, 7}, 5));
         float crack = std::exp(-cell.edge_distance * (26 - 18 * molten));
         float temperature =
             clamp01(crack * (0.65f + 0.35f * molten) + molten * 0.35f * crust.ridged(w * 0.8f, 4));

@@ -201,7 +201,7 @@ void paint_caustics(Canvas& canvas) {
         float ripple = 0.5f + 0.5f * std::sin(f.x * 60 + 8 * sand.fbm(f * 3, 3));
         Rgb ground = floor * (0.65f + 0.25f * sand.fbm(f * 14, 4) + 0.1f * ripple);
         CellHit pebble = stones.cells(f * 7, 0.8f);
-        if ((pebble.cell_id & 15) == 0) {
+        if ((pebble.cell_id & 31) == 0) {
             float r = pebble.centre_distance;
             float size = 0.22f + 0.12f * float((pebble.cell_id >> 4) & 15) / 15.0f;
             float body = smoothstep(size, size - 0.04f, r);

@@ -10,45 +10,50 @@ void add_stars(Canvas& canvas, uint32_t seed, int count, float brightness) {
         float x = random.unit() * float(canvas.width), y = random.unit() * float(canvas.height);
         float magnitude = std::pow(random.unit(), 7.0f);
         Rgb colour = temperature.at(random.unit()) * (brightness * (0.04f + 3.0f * magnitude));
-        canvas.add_glow(x, y, 0.55f + 1.1f * std::sqrt(magnitude), colour);
+        canvas.add_glow(x, y, 0.5f + 0.9f * std::sqrt(magnitude), colour);
         if (magnitude > 0.3f) canvas.add_glow(x, y, 7.0f * magnitude, colour * 0.04f);
     }
 }
 
 void paint_nebula(Canvas& canvas) {
-    Noise gas(11), glow(12), dust(13);
-    Rgb hydrogen = {1.0f, 0.10f, 0.22f}, oxygen = {0.08f, 0.62f, 0.80f};
+    Noise gas(11), glow(12), dust(13), broad(15);
+    Rgb hydrogen = {1.0f, 0.12f, 0.25f}, oxygen = {0.10f, 0.65f, 0.85f};
     Rgb dust_absorption = {1.0f, 1.35f, 1.9f};
-    Vec2 core{0.78f, 0.46f};
+    Vec2 core{0.74f, 0.48f};
     paint_each(canvas, [&](int, int, Vec2 p) {
         Vec2 q, r;
-        float f = gas.warped(p * 1.15f, 7, 3.2f, &q, &r);
-        float g = glow.warped(p * 1.6f + Vec2{3.0f, 1.0f}, 6, 2.4f);
+        // Broad soft clouds carry the light; the warped noise adds the filaments inside them.
+        float cloud = smoothstep(-0.35f, 0.75f, broad.fbm(p * 1.1f + Vec2{2, 5}, 5));
+        float f = gas.warped(p * 1.3f, 6, 2.2f, &q, &r);
+        float g = glow.warped(p * 1.8f + Vec2{3.0f, 1.0f}, 6, 1.8f);
         Vec2 d = p - core;
-        float centre = std::exp(-dot(d, d) * 5.5f);
-        float h_density = std::pow(smoothstep(-0.25f, 0.75f, f), 2.2f) * (0.4f + 1.4f * length(r));
-        float o_density = std::pow(smoothstep(-0.1f, 0.8f, g), 2.0f) * (0.3f + 1.6f * centre);
+        float centre = std::exp(-dot(d, d) * 4.0f);
+        float filaments = std::pow(smoothstep(-0.3f, 0.7f, f), 1.6f);
+        float h_density = cloud * (0.25f + 0.9f * filaments) * (0.5f + 0.9f * length(r));
+        float o_density =
+            (0.35f * cloud + 0.65f * centre) * std::pow(smoothstep(-0.25f, 0.75f, g), 1.4f);
         Rgb c = Rgb{0.002f, 0.002f, 0.006f};
-        c += hydrogen * (h_density * 1.3f);
-        c += oxygen * (o_density * 0.75f);
-        c += Rgb{1.0f, 0.85f, 0.9f} * (centre * centre * h_density * o_density * 1.6f);
-        c += Rgb{0.012f, 0.014f, 0.045f} * (0.5f + 0.5f * q.x);
-        float lanes = dust.ridged(p * 2.2f + r * 0.6f, 6);
-        float density = std::pow(lanes, 4.0f) * 3.2f + smoothstep(0.2f, 0.7f, -q.y) * 0.8f;
+        c += hydrogen * (h_density * h_density * 1.5f + h_density * 0.25f);
+        c += oxygen * (o_density * (0.3f + 0.75f * centre));
+        c += Rgb{1.0f, 0.9f, 0.95f} * (std::pow(centre, 3.0f) * o_density * 0.7f);
+        c += Rgb{0.010f, 0.012f, 0.035f} * (0.5f + 0.5f * q.x);
+        float lanes = dust.ridged(p * 1.9f + r * 0.5f, 6);
+        float density =
+            std::pow(lanes, 5.0f) * 3.5f * cloud + smoothstep(0.25f, 0.75f, -q.y) * 0.9f;
         return c * transmit(dust_absorption, density);
     });
-    add_stars(canvas, 14, canvas.width * canvas.height / 420, 1.0f);
+    add_stars(canvas, 14, canvas.width * canvas.height / 700, 0.8f);
 }
 
 namespace {
 
 struct AuroraScene {
     Noise curtain{21}, rays{22}, land{23}, sky{24};
-    float lake_level = 0.16f;
+    float lake_level = 0.18f;
 
     float ridge(float x) const {
-        float shape = land.ridged({x * 1.6f, 0.5f}, 6, 0.55f);
-        return 0.18f + 0.24f * shape * (0.55f + 0.45f * std::sin(x * 2.1f + 1.0f));
+        float shape = land.ridged({x * 1.3f, 0.5f}, 8, 0.55f);
+        return 0.19f + 0.30f * shape * shape * (0.55f + 0.45f * std::sin(x * 2.1f + 1.0f));
     }
 
     // Light of the curtains at height y above the ground (0 bottom, 1 top).
@@ -58,14 +63,14 @@ struct AuroraScene {
         *glow = 0;
         for (int k = 0; k < 3; ++k) {
             float fk = float(k);
-            float fold = x + 0.22f * curtain.fbm({x * 1.3f + fk * 7.1f, y * 0.6f}, 4);
-            float base = 0.50f + 0.10f * fk + 0.12f * curtain.fbm({fold * 0.9f + fk * 3.3f, fk}, 4);
+            float fold = x + 0.35f * curtain.fbm({x * 1.1f + fk * 7.1f, y * 0.5f}, 4);
+            float base = 0.36f + 0.12f * fk + 0.22f * curtain.fbm({fold * 0.8f + fk * 3.3f, fk}, 4);
             float h = y - base;
             float along = smoothstep(-0.3f, 0.35f, curtain.fbm({fold * 1.1f + 40 + fk * 5, 2}, 3));
             float strand = 0.5f + 0.5f * rays.gradient(fold * 55.0f + fk * 31, y * 1.2f + fk * 9);
             float shafts = 0.25f + 0.75f * strand * strand;
             float height = 0.22f + 0.1f * fk;
-            float profile = smoothstep(-0.02f, 0.012f, h) * std::exp(-std::max(h, 0.0f) / height);
+            float profile = smoothstep(-0.03f, 0.01f, h) * std::exp(-std::max(h, 0.0f) / height);
             float amount = (0.9f - 0.25f * fk) * along * profile;
             *glow += (0.9f - 0.25f * fk) * along * std::exp(-std::fabs(h) * 5);
             total += mix(green, violet, smoothstep(0.05f, 0.42f, h)) * (amount * shafts);
@@ -83,7 +88,7 @@ struct AuroraScene {
         }
         Rgb c = mix(Rgb{0.010f, 0.030f, 0.045f}, Rgb{0.001f, 0.002f, 0.008f},
                     smoothstep(0.1f, 0.9f, y));
-        c += Rgb{0.01f, 0.05f, 0.03f} * glow;
+        c += Rgb{0.003f, 0.016f, 0.010f} * glow;
         c += light * 0.55f;
         // Stars, dimmed where the curtains are bright.
         CellHit star = sky.cells({x * 110, y * 110}, 0.8f);
@@ -181,8 +186,16 @@ void paint_ringed_planet(Canvas& canvas) {
     });
 }
 
+namespace {
+
+float soft_noise(const Noise& noise, int x, int y, int disc) {
+    return noise.gradient(float(x) * 0.3f + float(disc) * 7, float(y) * 0.3f);
+}
+
+}  // namespace
+
 void paint_bokeh(Canvas& canvas) {
-    Noise soft(41);
+    Noise soft(41), soft_texture(43);
     float w = float(canvas.width), h = float(canvas.height);
     paint_each(canvas, [&](int, int, Vec2 p) {
         float t = clamp01(p.x / (w / h) * 0.6f + p.y * 0.4f);
@@ -191,10 +204,13 @@ void paint_bokeh(Canvas& canvas) {
     });
     Gradient lights{0xFFB347, 0xFF7B54, 0xFF5E8A, 0xFFD28A, 0x7FD6FF, 0xFFE9B0};
     ArtRandom random(42);
-    for (int i = 0; i < 95; ++i) {
-        float cx = random.unit() * w, cy = h * (0.15f + 0.8f * random.unit());
-        float radius = h * (0.025f + 0.11f * std::pow(random.unit(), 2.0f));
-        Rgb colour = lights.at(random.unit()) * (0.06f + 0.22f * random.unit());
+    for (int i = 0; i < 80; ++i) {
+        float cx = random.unit() * w, cy = h * (0.2f + 0.8f * random.unit());
+        float radius = h * (0.03f + 0.10f * std::pow(random.unit(), 2.0f));
+        float bright = std::pow(random.unit(), 3.0f);
+        Rgb colour = lights.at(random.unit()) * (0.04f + 0.45f * bright);
+        float soft = 1.5f + radius * 0.06f;
+        // Out-of-focus lights: discs with a soft edge, a slightly brighter rim and a faint halo.
         int x0 = std::max(0, int(cx - radius - 2)),
             x1 = std::min(canvas.width - 1, int(cx + radius + 2));
         int y0 = std::max(0, int(cy - radius - 2)),
@@ -202,12 +218,12 @@ void paint_bokeh(Canvas& canvas) {
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
-                float disc = smoothstep(radius, radius - 1.6f, d);
-                float rim = 0.7f + 0.5f * smoothstep(radius * 0.55f, radius, d);
-                float speck =
-                    0.92f + 0.08f * soft.gradient(float(x) * 0.3f + float(i) * 7, float(y) * 0.3f);
+                float disc = smoothstep(radius, radius - soft, d);
+                float rim = 0.75f + 0.4f * smoothstep(radius * 0.6f, radius - soft, d);
+                float speck = 0.94f + 0.06f * soft_noise(soft_texture, x, y, i);
                 canvas.at(x, y) += colour * (disc * rim * speck);
             }
         }
+        if (bright > 0.4f) canvas.add_glow(cx, cy, radius * 0.8f, colour * 0.12f);
     }
 }

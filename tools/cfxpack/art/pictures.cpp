@@ -26,7 +26,7 @@ const std::vector<PictureRecipe>& picture_recipes() {
         {"ink in water", 800, 600, paint_ink, look(1.3f, 0.18f, 0.010f, 5)},
         {"coastline", 1024, 768, paint_coastline, look(1.3f, 0.20f, 0.008f, 6)},
         {"mountains at dusk", 1200, 900, paint_mountain_dusk, look(1.3f, 0.25f, 0.010f, 7)},
-        {"julia", 400, 300, paint_julia, look(1.2f, 0.20f, 0.006f, 8)},
+        {"julia", 400, 300, paint_julia, look(0.7f, 0.20f, 0.006f, 8)},
         {"silk", 800, 600, paint_silk, look(1.3f, 0.25f, 0.008f, 9)},
         {"lava", 800, 600, paint_lava, look(1.0f, 0.30f, 0.010f, 10)},
         {"bokeh", 440, 330, paint_bokeh, look(1.4f, 0.25f, 0.012f, 11)},
