@@ -157,7 +157,7 @@ void describe(const SurfaceState& s, SurfaceDesc* desc) {
 uint64_t video_in_use(DeviceState& d) {
     uint64_t total = 0;
     for (auto& s : live_surfaces(d)) {
-        if (s->video) total += s->bytes();
+        if (s->video && s->memory) total += s->bytes();
     }
     return total;
 }
