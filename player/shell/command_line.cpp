@@ -1,0 +1,98 @@
+#include "player/shell/command_line.h"
+
+#include <cctype>
+#include <climits>
+
+#include "player/shell/shell_globals.h"
+
+bool supercfg_owned = false;
+
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+std::vector<std::string> command_tokens(const char* text) {
+    std::vector<std::string> tokens;
+    if (!text) return tokens;
+    const char* p = text;
+    while (*p && int(tokens.size()) < max_command_tokens - 1) {
+        while (*p && is_blank(*p))
+            ++p;
+        if (!*p) break;
+        const char* start = p;
+        while (*p && !is_blank(*p))
+            ++p;
+        tokens.emplace_back(start, p);
+    }
+    return tokens;
+}
+
+int32_t read_decimal(const std::string& token) {
+    size_t i = 0;
+    while (i < token.size() && is_blank(token[i]))
+        ++i;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+    int64_t value = 0;
+    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+        value = value * 10 + (token[i] - '0');
+        if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) value = INT32_MAX;
+    return int32_t(value);
+}
+
+void parse_command_line(const char* text) {
+    const std::vector<std::string> tokens = command_tokens(text);
+    // The count includes a slot for the program itself.
+    const int count = int(tokens.size()) + 1;
+    test_show = false;
+    test_item = 0;
+    preview_parent = 0;
+    supercfg_owned = false;
+    if (tokens.empty()) {
+        start_mode = StartMode::SuperCfgDialog;
+        return;
+    }
+    // The first character (normally '/' or '-') is not looked at; a one-character token has no
+    // letter.
+    const std::string& first = tokens[0];
+    const char letter =
+        first.size() < 2 ? '\0' : char(std::tolower(static_cast<unsigned char>(first[1])));
+    switch (letter) {
+        case 'c':
+            start_mode = StartMode::SuperCfgDialog;
+            supercfg_owned = true;
+            break;
+        case 'v':
+            start_mode = StartMode::ConfigureDialog;
+            break;
+        case 'w':
+            start_mode = StartMode::WindowedShow;
+            break;
+        case 's':
+            start_mode = StartMode::SaverShow;
+            break;
+        case 't':
+            start_mode = StartMode::SaverShow;
+            test_show = true;
+            if (count >= 3) test_item = read_decimal(tokens[1]);
+            break;
+        case 'p':
+            start_mode = StartMode::Preview;
+            if (count >= 3) preview_parent = WindowHandle(uint32_t(read_decimal(tokens[1])));
+            break;
+        case 'a':
+            start_mode = StartMode::PasswordRequest;
+            if (count >= 3) (void)read_decimal(tokens[1]);
+            break;
+        default:
+            start_mode = StartMode::NoMode;
+            break;
+    }
+}

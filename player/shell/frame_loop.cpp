@@ -1,0 +1,98 @@
+#include "player/shell/frame_loop.h"
+
+#include "common/millisecond_clock.h"
+#include "common/sound_link.h"
+#include "platform/core/clock.h"
+#include "platform/window/message_queue.h"
+#include "player/data/settings.h"
+#include "player/display/display_device.h"
+#include "player/shell/full_screen_tick.h"
+#include "player/shell/shell_globals.h"
+
+const uint32_t sleep_times[sleep_time_count] = {0,   5,   10,  15,  20,  30,  50,  70,
+                                                100, 150, 200, 300, 500, 700, 1000};
+
+bool render_when_idle = false;
+
+namespace {
+
+uint32_t keep_alive_time = 0;
+
+}  // namespace
+
+uint32_t current_sleep_time() {
+    int32_t index = settings.sleep_index;
+    if (index < 0) index = 0;
+    if (index >= sleep_time_count) index = sleep_time_count - 1;
+    return sleep_times[index];
+}
+
+void sound_keep_alive() {
+    const uint32_t now = clock_ms();
+    if (now - keep_alive_time > 100) {
+        post_to_sound_player(sound_keep_alive_message);
+        keep_alive_time = now;
+    }
+}
+
+void reset_sound_keep_alive() {
+    keep_alive_time = 0;
+}
+
+int32_t frame_tick(WindowHandle window) {
+    if (!display || !display->ddraw) return E_POINTER;
+    HRESULT result = display->ddraw->test_cooperative_level();
+    if (result == DDERR_NOEXCLUSIVEMODE || result == DDERR_EXCLUSIVEMODEALREADYSET) {
+        // Somebody else has the screen: wait for it to come back.
+        sleep_ms(10);
+        return 0;
+    }
+    if (result == DDERR_WRONGMODE)
+        return set_up_display(window, SetupReason::ModeChanged) ? 0 : E_FAIL;
+    if (result < 0) return result;
+    result = full_screen_tick();
+    if (result == DDERR_SURFACELOST) {
+        if (display && display->ddraw && display->ddraw->restore_all_surfaces() >= 0 &&
+            frame_surface)
+            clear_surface(frame_surface->surface.get());
+        return 0;
+    }
+    return result < 0 ? result : 0;
+}
+
+LoopEnd run_windowed_loop(const AcceleratorTable* accelerators) {
+    Message message;
+    for (;;) {
+        if (peek_message(&message, 0, 0, 0, PM_NOREMOVE)) {
+            sound_keep_alive();
+            if (get_message(&message, 0, 0, 0) == 0) return LoopEnd::normal;
+            if (accelerators && translate_accelerator(main_window, accelerators, &message))
+                continue;
+            translate_message(&message);
+            dispatch_message(&message);
+            continue;
+        }
+        sound_keep_alive();
+        if (render_when_idle) {
+            if (frame_tick(main_window) < 0) return LoopEnd::frame_failed;
+            sleep_ms(current_sleep_time());
+        } else {
+            wait_message();
+        }
+    }
+}
+
+LoopEnd run_saver_loop() {
+    Message message;
+    for (;;) {
+        while (!peek_message(&message, 0, 0, 0, PM_NOREMOVE)) {
+            sound_keep_alive();
+            if (frame_tick(main_window) < 0) return LoopEnd::frame_failed;
+            sleep_ms(current_sleep_time());
+        }
+        sound_keep_alive();
+        if (get_message(&message, 0, 0, 0) == 0) return LoopEnd::normal;
+        translate_message(&message);
+        dispatch_message(&message);
+    }
+}

@@ -1,0 +1,107 @@
+#include "player/shell/full_screen_tick.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "player/data/movie.h"
+#include "player/data/playlist.h"
+#include "player/data/settings.h"
+#include "player/display/display_device.h"
+#include "player/display/frame_presentation.h"
+#include "player/display/info_text.h"
+#include "player/engine/frame_composer.h"
+#include "player/shell/shell_globals.h"
+
+namespace {
+
+int32_t nearest(double value) {
+    return int32_t(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+}  // namespace
+
+FramePlacement place_frame(int32_t mode, int32_t screen_width, int32_t screen_height,
+                           int32_t frame_width, int32_t frame_height, bool small_preview) {
+    FramePlacement placement;
+    const Rect whole{0, 0, screen_width, screen_height};
+    if (mode == 1 && !(small_preview && screen_width > 1024 && screen_height > 768)) {
+        placement.dest = whole;
+        return placement;
+    }
+    if (mode == 2) {
+        placement.fill_bands = screen_width != frame_width || screen_height != frame_height;
+        const int32_t x = (screen_width - frame_width) / 2;
+        const int32_t y = (screen_height - frame_height) / 2;
+        placement.dest = Rect{x, y, x + frame_width, y + frame_height};
+        return placement;
+    }
+    const double z =
+        std::min(double(screen_width) / frame_width, double(screen_height) / frame_height);
+    int32_t w = std::clamp(nearest(frame_width * z), 1, std::max(1, screen_width));
+    int32_t h = std::clamp(nearest(frame_height * z), 1, std::max(1, screen_height));
+    if (small_preview) {
+        w = std::min(w, 1024);
+        h = std::min(h, 768);
+    }
+    const int32_t x = (screen_width - w) / 2;
+    const int32_t y = (screen_height - h) / 2;
+    placement.fill_bands = w != screen_width || h != screen_height;
+    placement.dest = Rect{x, y, x + w, y + h};
+    return placement;
+}
+
+int32_t full_screen_tick() {
+    effects_time = 0;
+    std::unique_ptr<Picture> depth_test;
+    Picture* picture = nullptr;
+    if (settings.show_depth_test) {
+        depth_test = std::make_unique<Picture>(frame_width, frame_height, 0u);
+        draw_depth_test(*depth_test);
+        picture = depth_test.get();
+    } else {
+        movie_changing = movie_change_due();
+        if (movie_changing) {
+            // A playlist or movie that fails now leaves the show on what it had.
+            load_playlist_entry(true);
+            load_movie();
+            compose_frame(nullptr, true, true, true);
+            fit_frame_size(display_width, display_height);
+            create_frame_surface(frame_width, frame_height);
+            compose_frame(&picture, true, false, false);
+            movie_changing = false;
+        } else if (!compose_frame(&picture, true, false, false)) {
+            return 0;
+        }
+    }
+
+    HRESULT result = copy_frame_to_surface(picture);
+    if (result < 0) return result;
+
+    if (live_info_mode != 0) {
+        if (start_mode != StartMode::WindowedShow) {
+            // Keep the line away from the cursor, so that it never sits under it.
+            int32_t x = 0, y = 0;
+            if (read_cursor_position && read_cursor_position(&x, &y)) {
+                if (y < 4)
+                    info_y = frame_height - 50;
+                else if (y >= display_height - 4)
+                    info_y = 4;
+            }
+        }
+        result = update_info_text(false, true);
+        if (result < 0) return result;
+    }
+
+    const bool small_preview = start_mode == StartMode::Preview && size_class < 2;
+    const FramePlacement placement =
+        place_frame(live_fullscrn_blt_mode, display_width, display_height, frame_width,
+                    frame_height, small_preview);
+    if (placement.fill_bands) {
+        result = fill_back(band_colour);
+        if (result < 0) return result;
+    }
+    result = blit_to_back(placement.dest);
+    if (result < 0) return result;
+    if (!display) return E_POINTER;
+    return display->present();
+}

@@ -1,0 +1,157 @@
+#include "player/shell/player_main.h"
+
+#include <cstdio>
+
+#include "common/folders.h"
+#include "common/millisecond_clock.h"
+#include "common/sound_link.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/screen_windows.h"
+#include "player/data/libraries.h"
+#include "player/data/movie.h"
+#include "player/data/playlist.h"
+#include "player/data/settings.h"
+#include "player/display/display_device.h"
+#include "player/display/frame_presentation.h"
+#include "player/display/info_text.h"
+#include "player/resources/player_resources.h"
+#include "player/shell/command_line.h"
+#include "player/shell/frame_loop.h"
+#include "player/shell/screen_links.h"
+#include "player/shell/shell_exit.h"
+#include "player/shell/shell_globals.h"
+#include "player/shell/show_windows.h"
+
+namespace {
+
+bool cursor_position(int32_t* x, int32_t* y) {
+    Point point;
+    if (!get_cursor_pos(&point)) return false;
+    *x = point.x;
+    *y = point.y;
+    return true;
+}
+
+void report_display_failure(int32_t code) {
+    report_error(code);
+}
+
+void show_test_item_text(int32_t item) {
+    show_message_text("%i", item);
+}
+
+bool is_show_mode(StartMode mode) {
+    return mode == StartMode::WindowedShow || mode == StartMode::SaverShow ||
+           mode == StartMode::Preview;
+}
+
+int run_windowed_show(int show_command) {
+    full_screen = false;
+    const AcceleratorTable* accelerators = nullptr;
+    WindowHandle window = create_show_window(show_command, &accelerators);
+    if (!window) return exit_program(exit_no_show_window, true);
+    if (!set_up_display(window, SetupReason::SameMode))
+        return exit_program(exit_no_windowed_display, false);
+    if (run_windowed_loop(accelerators) == LoopEnd::frame_failed)
+        return exit_program(exit_windowed_frame_failed, true);
+    save_settings(true);
+    return exit_program(exit_normal, false);
+}
+
+int run_saver_show(int show_command) {
+    full_screen = true;
+    WindowHandle window = create_show_window(show_command, nullptr);
+    if (!window) return exit_program(exit_no_saver_window, true);
+    if (!set_up_display(window, SetupReason::SameMode))
+        return exit_program(exit_no_saver_display, false);
+    if (run_saver_loop() == LoopEnd::frame_failed)
+        return exit_program(exit_saver_frame_failed, false);
+    save_settings(true);
+    return exit_program(exit_normal, false);
+}
+
+int run_preview() {
+    full_screen = false;
+    // The host hands over its X window; it becomes a window of ours to draw in.
+    const unsigned long host = preview_parent;
+    WindowHandle parent = host ? adopt_foreign_window(host) : 0;
+    if (!parent || !is_window(parent)) return exit_program(exit_no_preview_parent, false);
+    preview_parent = parent;
+    Rect client;
+    if (!get_client_rect(parent, &client)) return exit_program(exit_no_preview_parent, false);
+    preview_width = client.right;
+    preview_height = client.bottom;
+    WindowHandle window = create_preview_window(parent, preview_width, preview_height);
+    if (!window) return exit_program(exit_no_preview_window, false);
+    if (!set_up_display(window, SetupReason::SameMode))
+        return exit_program(exit_no_preview_display, false);
+    register_player_window(int32_t(main_window));
+    // Presents again every 10 ms, so the preview follows its host even between slow frames.
+    set_timer(main_window, 1, 10);
+    const LoopEnd end = run_saver_loop();
+    kill_timer(main_window, 1);
+    unregister_player_window(int32_t(main_window));
+    return exit_program(end == LoopEnd::frame_failed ? exit_saver_frame_failed : exit_normal,
+                        false);
+}
+
+int dialog_not_available(const char* dialog) {
+    std::fprintf(stderr,
+                 "cfxplayer: the %s is not part of this build; use the switches w (windowed "
+                 "show), s (screen saver), t N (test show) or p HANDLE (preview).\n",
+                 dialog);
+    return exit_program(exit_no_dialogs, false);
+}
+
+}  // namespace
+
+int player_main(const char* command_line, int show_command) {
+    register_player_resources();
+    open_screen();
+    install_screen_links();
+    read_cursor_position = cursor_position;
+    report_display_error = report_display_failure;
+    show_test_item = show_test_item_text;
+    main_window = get_foreground_window();
+
+    parse_command_line(command_line);
+
+    probe_clock();
+    show_title = std::string(product_caption) + " Lumivex Pack";
+    preview_title = "Preview " + show_title;
+
+    install_folder();
+
+    if (is_show_mode(start_mode) && !ensure_sound_player(install_folder()))
+        message_beep(0xFFFFFFFFu);
+
+    load_settings();
+
+    if (!load_playlist_entry(start_mode == StartMode::SaverShow && !test_show))
+        return exit_program(exit_no_playlist, true);
+
+    if (is_show_mode(start_mode) || start_mode == StartMode::ConfigureDialog) {
+        load_color_library();
+        load_transform_library();
+        if (!load_movie()) return exit_program(exit_no_movie, true);
+    }
+
+    switch (start_mode) {
+        case StartMode::SuperCfgDialog:
+            return dialog_not_available("SuperCfg dialog (no switch, or the switch c)");
+        case StartMode::ConfigureDialog:
+            return dialog_not_available("Configure dialog (the switch v)");
+        case StartMode::PasswordRequest:
+            return exit_program(exit_password_request, false);
+        case StartMode::NoMode:
+            return exit_program(exit_unknown_switch, true);
+        case StartMode::WindowedShow:
+            return run_windowed_show(show_command);
+        case StartMode::SaverShow:
+            return run_saver_show(show_command);
+        case StartMode::Preview:
+            return run_preview();
+    }
+    return exit_program(exit_unknown_switch, true);
+}

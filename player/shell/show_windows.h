@@ -1,0 +1,54 @@
+#pragma once
+// The show windows: the window of the windowed show and the screen saver, the preview window in
+// a host's area, their procedures, the hotkeys and the mouse wake-up of the screen saver, and the
+// private messages by which other copies of the program steer a preview.
+
+#include <cstdint>
+
+#include "platform/window/menu.h"
+#include "platform/window/screen_windows.h"
+#include "platform/window/window.h"
+
+constexpr const char* show_window_class = "Pictovia Player";
+
+// Resources of the show window.
+constexpr int show_icon_resource = 101;
+constexpr int show_menu_resource = 102;
+constexpr int show_accelerator_resource = 103;
+
+// Commands of menu 102 and accelerator table 103.
+constexpr uint32_t command_about = 1000;
+constexpr uint32_t command_exit = 1001;
+constexpr uint32_t command_toggle_full_screen = 1002;
+constexpr uint32_t command_web_page = 40001;
+
+// Private messages a preview or screen saver accepts from other copies of the program.
+constexpr uint32_t reload_settings_message = WM_APP + 1;  // the visual settings changed
+constexpr uint32_t change_movie_message = WM_APP + 2;     // the current movie was chosen anew
+
+// Input state.
+extern bool close_allowed;      // WM_CLOSE is ignored by the screen saver while false
+extern bool first_move_seen;    // the screen saver had its first mouse notification
+extern Point wake_reference;    // mouse motion is measured against this cursor position
+extern int32_t level_selector;  // which level the F-keys change: 0 mix, 1 contrast, 2 brightness
+
+// Makes the show window (class "Pictovia Player" with menu 102, a 1 × 1 client area; the display
+// set-up sizes it), shows it with the show command and loads accelerator table 103. main_window
+// becomes the window. 0 when the class or the window cannot be made.
+WindowHandle create_show_window(int show_command, const AcceleratorTable** accelerators);
+
+// Makes the preview window, a child at (0, 0) of the given size in the parent. 0 on failure.
+WindowHandle create_preview_window(WindowHandle parent, int32_t width, int32_t height);
+
+// Removes every queued message of that kind for the window; returns how many.
+int drain_messages(WindowHandle window, uint32_t message);
+
+// The screen saver may close now, and is asked to.
+void close_saver();
+
+// The procedures of the screen saver (and preview) and of the windowed show.
+LResult saver_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
+LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
+
+// Puts the input state back as at start (a new run in the same process: tests).
+void reset_show_input();
