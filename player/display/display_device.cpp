@@ -268,6 +268,7 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
                     return fail_setup(4);
                 }
                 link.move_window(window, saved_window_rect, true);
+                display->update_dest_rect();
                 return true;
             }
             full_screen = true;
@@ -329,6 +330,8 @@ HRESULT create_device(WindowHandle window, bool full, int32_t width, int32_t hei
         if (dd_failed(r)) return r;
         set_window_style(window, window_style(window) | WS_SYSMENU);
         link.set_show_menu(window, true);
+        // The menu bar moved the client area down.
+        display->update_dest_rect();
     }
     store_cursor_position();
     clear_surface(display->back.get());
