@@ -49,6 +49,11 @@ int bad_command_line(const std::string& what) {
     return exit_usage;
 }
 
+// A pack or output named by an empty word would silently mean the current folder.
+bool names_nothing(const Words& words) {
+    return !words.empty() && words[0].empty();
+}
+
 // The whole file, or false when it is missing, empty or unreadable.
 bool read_file(const std::string& path, Bytes* bytes) {
     FileBuffer file;
@@ -196,7 +201,7 @@ const char* usage_text() {
 }
 
 int run_new(const Words& words) {
-    if (words.size() != 1) return bad_command_line("new takes one folder");
+    if (words.size() != 1 || names_nothing(words)) return bad_command_line("new takes one folder");
     PackFolder pack(words[0]);
     std::error_code error;
     if (fs::exists(pack.install, error) && !fs::is_directory(pack.install, error)) {
@@ -271,7 +276,9 @@ int run_new(const Words& words) {
 }
 
 int run_add_movie(const Words& words) {
-    if (words.size() < 2) return bad_command_line("add-movie takes a pack and a picture");
+    if (words.size() < 2 || names_nothing(words)) {
+        return bad_command_line("add-movie takes a pack and a picture");
+    }
     PackFolder pack(words[0]);
     const std::string& picture_path = words[1];
     int32_t style = 0, width = 0;
@@ -371,7 +378,7 @@ int run_add_movie(const Words& words) {
 }
 
 int run_add_sound(const Words& words) {
-    if (words.size() != 3)
+    if (words.size() != 3 || names_nothing(words))
         return bad_command_line("add-sound takes a pack, a bank number and an audio file");
     PackFolder pack(words[0]);
     int32_t bank = 0;
@@ -398,7 +405,7 @@ int run_add_sound(const Words& words) {
 }
 
 int run_list(const Words& words) {
-    if (words.size() != 1) return bad_command_line("list takes one pack");
+    if (words.size() != 1 || names_nothing(words)) return bad_command_line("list takes one pack");
     PackFolder pack(words[0]);
     PackTexts texts;
     std::string fault;
@@ -421,9 +428,7 @@ int run_list(const Words& words) {
             check_jpeg(scrambled(std::move(bytes), movie_seed(entry->picture)), &w, &h)) {
             size = std::to_string(w) + "x" + std::to_string(h);
         }
-        std::string items;
-        for (size_t i = 0; i < entry->items.size(); ++i)
-            items += (i ? "," : "") + std::to_string(entry->items[i]);
+        std::string items = item_list_text(entry->items);
         std::printf("%5i %5i  data.%-4i %-11s %5i  %s%s\n", n, entry->style, entry->picture,
                     size.c_str(), entry->width, items.c_str(),
                     entry->enabled ? "" : "  (disabled)");
@@ -441,7 +446,7 @@ int run_list(const Words& words) {
 }
 
 int run_verify(const Words& words) {
-    if (words.size() != 1) return bad_command_line("verify takes one pack");
+    if (words.size() != 1 || names_nothing(words)) return bad_command_line("verify takes one pack");
     PackFolder pack(words[0]);
     PackTexts texts;
     std::string fault;
@@ -511,7 +516,8 @@ int run_verify(const Words& words) {
 }
 
 int run_emblem(const Words& words) {
-    if (words.size() != 1) return bad_command_line("emblem takes one output file");
+    if (words.size() != 1 || names_nothing(words))
+        return bad_command_line("emblem takes one output file");
     const std::string& out = words[0];
     std::vector<uint32_t> pixels = paint_emblem();
     // The BMP is written by the player's own writer, through a file of its own next to the
@@ -535,7 +541,7 @@ int run_emblem(const Words& words) {
 }
 
 int run_art(const Words& words) {
-    if (words.size() != 1) return bad_command_line("art takes one folder");
+    if (words.size() != 1 || names_nothing(words)) return bad_command_line("art takes one folder");
     std::string folder = words[0];
     if (folder.back() != '/') folder += '/';
     std::error_code error;

@@ -13,12 +13,17 @@ std::string playlist_header() {
     return line;
 }
 
-std::string playlist_entry_line(const PlaylistEntryText& entry) {
-    std::string items;
-    for (size_t i = 0; i < entry.items.size(); ++i) {
-        if (i) items += ",";
-        items += std::to_string(entry.items[i]);
+std::string item_list_text(const std::vector<int32_t>& items) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) text += ',';
+        text += std::to_string(items[i]);
     }
+    return text;
+}
+
+std::string playlist_entry_line(const PlaylistEntryText& entry) {
+    std::string items = item_list_text(entry.items);
     int32_t count = int32_t(entry.items.size());
     int32_t index = count > 0 ? ((entry.index % count) + count) % count : 0;
     char line[96];

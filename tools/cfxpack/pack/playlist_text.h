@@ -36,5 +36,8 @@ bool parse_playlist(const char* text, std::vector<PlaylistEntryText>* entries, s
 // The entry the player takes for movie number: the first one with that "No", or null.
 const PlaylistEntryText* find_entry(const std::vector<PlaylistEntryText>& entries, int32_t number);
 
+// The items as the playlist writes them: "S,T,U".
+std::string item_list_text(const std::vector<int32_t>& items);
+
 // Reads "S,T,U": item numbers 0 or more, 1 to 1024 of them. False on anything else.
 bool parse_item_list(const std::string& text, std::vector<int32_t>* items);
