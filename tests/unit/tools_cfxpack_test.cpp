@@ -179,6 +179,9 @@ TEST_F(CfxpackPack, RefusedInputLeavesThePackUnchanged) {
         testdata + "/audio/lmms-common_1.2.2+dfsg1-6/lmms/samples/effects/scratch01.ogg";
     const std::string good_audio =
         testdata + "/audio/sound-theme-freedesktop_0.8-2/sounds/freedesktop/stereo/bell.oga";
+    std::string too_many_items = "0";
+    for (int i = 1; i < 1025; ++i)
+        too_many_items += "," + std::to_string(i % 7);
     struct Case {
         const char* what;
         int (*run)(const Words&);
@@ -193,6 +196,7 @@ TEST_F(CfxpackPack, RefusedInputLeavesThePackUnchanged) {
         {"style 21", run_add_movie, {pack, rgb, "--style=21"}},
         {"a negative width", run_add_movie, {pack, rgb, "--width", "-4"}},
         {"an empty item", run_add_movie, {pack, rgb, "--items", "1,,2"}},
+        {"1025 items", run_add_movie, {pack, rgb, "--items", too_many_items}},
         {"an unknown option", run_add_movie, {pack, rgb, "--colour", "3"}},
         {"an option without value", run_add_movie, {pack, rgb, "--style"}},
         {"audio that does not decode", run_add_sound, {pack, "2", bad_audio}},

@@ -26,6 +26,7 @@ std::string playlist_entry_line(const PlaylistEntryText& entry) {
     std::string items = item_list_text(entry.items);
     int32_t count = int32_t(entry.items.size());
     int32_t index = count > 0 ? ((entry.index % count) + count) % count : 0;
+    if (index > 999) index = 0;  // the field holds three characters
     char line[96];
     std::snprintf(line, sizeof line, "No %i en %i as %i mp %i dx %i ta ", entry.number,
                   entry.enabled, entry.style, entry.picture, entry.width);

@@ -25,7 +25,7 @@ struct PlaylistEntryText {
 // The header line of a new playlist.
 std::string playlist_header();
 // One entry as a line of its own. The index is written right-aligned in three characters,
-// taken modulo the list length so that it always fits.
+// taken modulo the list length (and 0 if it would still need four), so that it always fits.
 std::string playlist_entry_line(const PlaylistEntryText& entry);
 
 // Reads every entry of a playlist text the way the player finds them: each key from its first
