@@ -1,0 +1,65 @@
+// Speed of putting a 1920 × 1080 frame into surface memory at every layout the display meets:
+// the fixed 888 and 565 paths, the table path for other layouts, and the per-pixel reference
+// that each must equal.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "player/display/frame_convert.h"
+#include "player/display/pixel_format.h"
+
+namespace {
+
+constexpr int32_t width = 1920;
+constexpr int32_t height = 1080;
+
+template <typename F>
+double seconds_per_round(int rounds, F&& f) {
+    f();
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i)
+        f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / rounds;
+}
+
+}  // namespace
+
+TEST(DisplayConvertBench, AFullHdFrameAtEveryLayout) {
+    std::mt19937 random(3);
+    std::vector<uint32_t> frame(size_t(width) * height);
+    for (uint32_t& p : frame)
+        p = random() & 0xFFFFFF;
+    struct Layout {
+        const char* name;
+        int32_t bpp;
+        uint32_t r, g, b;
+    };
+    const Layout layouts[] = {
+        {"32 888 (copy)", 32, 0xFF0000, 0xFF00, 0xFF},
+        {"24 888", 24, 0xFF0000, 0xFF00, 0xFF},
+        {"16 565", 16, 0xF800, 0x07E0, 0x001F},
+        {"16 555 (tables)", 16, 0x7C00, 0x03E0, 0x1F},
+        {"32 bgr (tables)", 32, 0xFF, 0xFF00, 0xFF0000},
+        {"24 bgr (tables)", 24, 0xFF, 0xFF00, 0xFF0000},
+    };
+    PixelFormat format;
+    for (const Layout& l : layouts) {
+        format.set_from_masks(l.bpp, l.r, l.g, l.b);
+        format.build_tables();
+        const ptrdiff_t pitch = (width * (l.bpp / 8) + 31) & ~31;
+        std::vector<uint8_t> fast(size_t(pitch) * height), plain(fast.size());
+        double f = seconds_per_round(20, [&] {
+            convert_rows(format, fast.data(), pitch, frame.data(), width, width, height);
+        });
+        double r = seconds_per_round(3, [&] {
+            reference_convert_rows(format, plain.data(), pitch, frame.data(), width, width, height);
+        });
+        ASSERT_EQ(fast, plain) << l.name;
+        std::printf("%-18s %7.2f ms  %7.1f Mpixel/s   reference %7.2f ms  (x%.1f)\n", l.name,
+                    f * 1e3, double(width) * height / f / 1e6, r * 1e3, r / f);
+    }
+}
