@@ -1,6 +1,7 @@
 // Speed of putting a 1920 × 1080 frame into surface memory at every layout the display meets:
 // the fixed 888 and 565 paths, the table path for other layouts, and the per-pixel reference
-// that each must equal.
+// that each must equal; then whole frames through the frame surface, as normal pictures and as
+// text art.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,11 @@
 #include <random>
 #include <vector>
 
+#include "platform/ddraw/memory_screen.h"
+#include "player/data/settings.h"
+#include "player/display/display_device.h"
 #include "player/display/frame_convert.h"
+#include "player/display/frame_presentation.h"
 #include "player/display/pixel_format.h"
 
 namespace {
@@ -62,4 +67,38 @@ TEST(DisplayConvertBench, AFullHdFrameAtEveryLayout) {
         std::printf("%-18s %7.2f ms  %7.1f Mpixel/s   reference %7.2f ms  (x%.1f)\n", l.name,
                     f * 1e3, double(width) * height / f / 1e6, r * 1e3, r / f);
     }
+}
+
+TEST(DisplayConvertBench, WholeFramesThroughTheFrameSurface) {
+    std::mt19937 random(4);
+    Picture frame(width, height, 0);
+    for (size_t i = 0; i < frame.pixel_count(); ++i)
+        frame.pixels[i] = random() & 0xFFFFFF;
+    struct Case {
+        const char* name;
+        PixelLayout layout;
+        int32_t text_art;
+        int rounds;
+    };
+    const Case cases[] = {
+        {"frame at 32 bits", layout_rgb32(), 0, 20},  {"frame at 16 bits", layout_rgb565(), 0, 20},
+        {"frame at 15 bits", layout_rgb555(), 0, 20}, {"frame at 8 bits", layout_palette8(), 0, 5},
+        {"text art, 32 bits", layout_rgb32(), 2, 3},
+    };
+    constexpr WindowHandle window = 5;
+    for (const Case& c : cases) {
+        MemoryScreen screen(ScreenMode{width, height, c.layout.bits_per_pixel, 60, c.layout});
+        screen.add_window(window, Rect{0, 0, 64, 48});
+        set_screen(&screen);
+        ASSERT_EQ(create_device(window, false, 64, 48, c.layout.bits_per_pixel, false), DD_OK);
+        ASSERT_EQ(create_frame_surface(width, height), DD_OK);
+        settings.text_art_mode = c.text_art;
+        double t =
+            seconds_per_round(c.rounds, [&] { ASSERT_EQ(copy_frame_to_surface(&frame), 0); });
+        std::printf("%-18s %7.2f ms\n", c.name, t * 1e3);
+        release_display();
+        release_frame_bitmap();
+        set_screen(nullptr);
+    }
+    settings.text_art_mode = 0;
 }
