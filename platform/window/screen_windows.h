@@ -125,6 +125,9 @@ WindowHandle get_capture();
 bool enable_window(WindowHandle window, bool enable);
 bool is_window_enabled(WindowHandle window);
 
+// Whether Shift, Ctrl or Alt (VK_SHIFT, VK_CONTROL, VK_MENU) was held at the last key event.
+bool is_key_down(uint32_t virtual_key);
+
 // Cursors: ids of the system's cursors; load_cursor gives a cursor for set_cursor.
 using CursorHandle = uintptr_t;
 constexpr uintptr_t IDC_ARROW = 32512;

@@ -369,6 +369,15 @@ class SdlBackend : public WindowBackend {
 
 SdlBackend backend;
 
+// Every event SDL takes in (pushed by any thread, or read from the driver) ends a wait on the
+// counter at once.
+int count_event(void*, SDL_Event*) {
+    uint64_t one = 1;
+    ssize_t ignored = write(screen_state().wake_fd, &one, sizeof one);
+    (void)ignored;
+    return 1;
+}
+
 bool in_tree(WindowHandle window, WindowHandle root) {
     for (WindowHandle w = window; w; w = get_parent(w))
         if (w == root) return true;
@@ -475,6 +484,7 @@ bool open_screen() {
     SDL_StopTextInput();
     state.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     state.wake_event = SDL_RegisterEvents(1);
+    SDL_AddEventWatch(count_event, nullptr);
     state.open = true;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -527,6 +537,7 @@ bool show_window(WindowHandle handle, int command) {
                 break;
         }
     }
+    if (show && window->top_level) draw_menu_bar(*window, -1);
     if (show) invalidate_tree(handle);
     if (!window->top_level && window->parent && show != was_visible)
         invalidate_tree(window->parent);
@@ -746,6 +757,20 @@ bool enable_window(WindowHandle window, bool enable) {
 
 bool is_window_enabled(WindowHandle window) {
     return is_window(window) && !(style_of(window) & WS_DISABLED);
+}
+
+bool is_key_down(uint32_t virtual_key) {
+    uint16_t mods = screen_state().modifiers;
+    switch (virtual_key) {
+        case VK_SHIFT:
+            return (mods & KMOD_SHIFT) != 0;
+        case VK_CONTROL:
+            return (mods & KMOD_CTRL) != 0;
+        case VK_MENU:
+            return (mods & KMOD_ALT) != 0;
+        default:
+            return false;
+    }
 }
 
 CursorHandle load_cursor(uintptr_t id) {
