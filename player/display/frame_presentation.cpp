@@ -1,6 +1,7 @@
 #include "player/display/frame_presentation.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "player/data/settings.h"
 #include "player/display/frame_convert.h"
@@ -119,7 +120,7 @@ HRESULT copy_frame_to_surface(const Picture* picture) {
 
 HRESULT draw_text(SurfaceHolder* holder, const char* text, int32_t x, int32_t y,
                   COLORREF background, COLORREF colour) {
-    if (!holder || !holder->surface) return E_POINTER;
+    if (!holder || !holder->surface || !text) return E_POINTER;
     Surface* surface = holder->surface.get();
     if (HRESULT r = surface->restore(); dd_failed(r)) return r;
     DeviceContext* dc = nullptr;
@@ -127,7 +128,7 @@ HRESULT draw_text(SurfaceHolder* holder, const char* text, int32_t x, int32_t y,
     set_bk_mode(dc, OPAQUE);
     set_bk_color(dc, background);
     set_text_color(dc, colour);
-    text_out(dc, x, y, text, int(std::char_traits<char>::length(text)));
+    text_out(dc, x, y, text, int(std::strlen(text)));
     surface->release_dc(dc);
     return DD_OK;
 }
