@@ -138,7 +138,7 @@ void paint_soap_film(Canvas& canvas) {
 
 void paint_agate(Canvas& canvas) {
     Noise shape(91), bands(92), crystal(93), rock(94);
-    Gradient layers{0x16305E, 0x7FA3C8, 0xF1F4F7, 0x3D5E8F, 0xC9D9EA, 0x0F2244, 0xE6EDF5, 0x8A5B3A};
+    Gradient layers{0x16305E, 0x7FA3C8, 0xF1F4F7, 0xB8733A, 0xC9D9EA, 0x0F2244, 0xE8C9A0, 0x8A5B3A};
     float aspect = float(canvas.width) / float(canvas.height);
     Vec2 centre{aspect * 0.5f, 0.5f};
     paint_each(canvas, [&](int, int, Vec2 p) {
