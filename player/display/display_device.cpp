@@ -11,8 +11,6 @@
 std::unique_ptr<DisplayDevice> display;
 std::unique_ptr<SurfaceHolder> frame_surface;
 Rect saved_window_rect;
-int32_t last_cursor_x = 0;
-int32_t last_cursor_y = 0;
 bool full_screen = false;
 void (*report_display_error)(int32_t code) = nullptr;
 
@@ -71,13 +69,7 @@ HRESULT create_window_surfaces(DisplayDevice& d, WindowHandle window, int32_t wi
     return DD_OK;
 }
 
-void store_cursor_position() {
-    int32_t x = 0, y = 0;
-    if (read_cursor_position && read_cursor_position(&x, &y)) {
-        last_cursor_x = x;
-        last_cursor_y = y;
-    }
-}
+void store_cursor_position() { take_cursor_position(); }
 
 // Ends a failed set-up: the device a failed attempt left behind goes first, so that the box can
 // appear.

@@ -69,8 +69,6 @@ enum class SetupReason {
 extern std::unique_ptr<DisplayDevice> display;
 extern std::unique_ptr<SurfaceHolder> frame_surface;
 extern Rect saved_window_rect;  // the show window's placement, restored after a windowed set-up
-extern int32_t last_cursor_x;   // the cursor's screen position when the last device was made
-extern int32_t last_cursor_y;
 
 // The show runs full screen (else in a window). Set by the start-up and the Alt+Enter toggle;
 // the set-up falls back to the other form when this one cannot be had.

@@ -102,6 +102,15 @@ void mouse_motion(int32_t* dx, int32_t* dy) {
 
 }  // namespace
 
+void take_cursor_position() {
+    int32_t x = 0, y = 0;
+    if (read_cursor_position && read_cursor_position(&x, &y)) {
+        last_cursor_x = x;
+        last_cursor_y = y;
+        cursor_known = true;
+    }
+}
+
 double size_factor() {
     switch (size_class) {
         case 0:

@@ -54,6 +54,10 @@ void fit_frame_size(int32_t window_width, int32_t window_height);
 void blend_emblem(Picture& frame, const Picture& emblem, double seconds, double cycle_length,
                   double peak);
 
+// Takes the cursor's position as the last one, so that the next frame's mouse motion is measured
+// from here (display set-up does this).
+void take_cursor_position();
+
 // Throws away scenes, pictures and caches, as at program start (for a new run in the same
 // process: tools and tests).
 void reset_composer();

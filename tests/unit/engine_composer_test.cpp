@@ -267,3 +267,28 @@ TEST_F(Composer, MouseSteersTheFirstCameraOnlyWhenAllowed) {
     window_active = true;
     EXPECT_NE(camera_after_mouse(clock, true), camera_after_mouse(clock, false));
 }
+
+TEST_F(Composer, DisplaySetUpTakesTheCursorAsTheLastPosition) {
+    movie_style = 4;
+    settings.enable_camera_automoving = 0;
+    settings.enable_mouse_moving = 1;
+    static int32_t cursor_x;
+    cursor_x = 100;
+    read_cursor_position = [](int32_t* x, int32_t* y) {
+        *x = cursor_x;
+        *y = 50;
+        return true;
+    };
+    auto camera_x = [] { return active_scene->layers[0]->camera->pos_x; };
+    compose_frame(nullptr, false, false, false);
+    double start = camera_x();
+    cursor_x = 300;
+    take_cursor_position();  // as a new device does
+    clock.advance_ms(40);
+    compose_frame(nullptr, false, false, false);
+    EXPECT_EQ(camera_x(), start) << "no motion since the set-up";
+    cursor_x = 330;
+    clock.advance_ms(40);
+    compose_frame(nullptr, false, false, false);
+    EXPECT_NE(camera_x(), start);
+}
