@@ -3,9 +3,10 @@
 #include "tools/cfxpack/art/pictures.h"
 
 std::vector<PlaylistEntryText> default_playlist() {
-    // One style for each entry, so that all twenty styles turn up in the show.
-    const int32_t styles[] = {9, 4, 12, 16, 3,  20, 5,  17, 13, 10,
-                              1, 6, 2,  14, 18, 7,  11, 8,  19, 15};
+    // One style for each entry, so that all twenty styles turn up in the show; the styles that
+    // break a picture up most go to the pictures that are textures already.
+    const int32_t styles[] = {19, 9, 15, 12, 13, 4, 5,  16, 18, 10,
+                              3,  1, 20, 11, 6,  2, 14, 17, 7,  8};
     // Four pictures come back at another width, which moves them into another size class.
     struct Again {
         int32_t picture, width;
