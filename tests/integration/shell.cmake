@@ -1,0 +1,23 @@
+# End-to-end tests of the player: the real cfxplayer and cfxsound on Xvfb with openbox, at 24 and
+# 16 bits, driven with xdotool and checked in screenshots. The default pack is made once; every
+# test copies it into a folder of its own.
+add_executable(shell_preview_host ${CMAKE_CURRENT_LIST_DIR}/shell_preview_host.cpp)
+find_package(X11 REQUIRED)
+target_link_libraries(shell_preview_host PRIVATE X11::X11)
+
+set(shell_fixture_pack ${CMAKE_BINARY_DIR}/test-packs/shell)
+add_test(NAME shell_fixture_pack
+  COMMAND bash -c "rm -rf \"$1\" && \"$0\" new \"$1\" >/dev/null" $<TARGET_FILE:cfxpack>
+          ${shell_fixture_pack})
+set_tests_properties(shell_fixture_pack PROPERTIES FIXTURES_SETUP shell_pack LABELS integration
+  TIMEOUT 300)
+
+foreach(case exit_codes windowed saver_wake hotkeys overlays movies preview wallpaper signals)
+  foreach(depth 24 16)
+    add_test(NAME shell_show_${case}_${depth}
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_show_test.sh ${case} ${depth})
+    set_tests_properties(shell_show_${case}_${depth} PROPERTIES
+      LABELS integration TIMEOUT 300 FIXTURES_REQUIRED shell_pack
+      ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>")
+  endforeach()
+endforeach()

@@ -1,0 +1,468 @@
+#!/usr/bin/env bash
+# End-to-end tests of the player: the real cfxplayer (and cfxsound) on an X server of their own,
+# driven with xdotool and looked at in screenshots.
+# Usage: shell_show_test.sh <case> <depth>
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/shell_session.sh"
+
+case_name=$1
+depth=$2
+title="Chromaflux 9 Lumivex Pack"
+box_title="Chromaflux 9"
+
+# expect_box <code>: the exit-code box is up, with the program waiting on it; dismissed, the
+# program ends with the code.
+expect_box() {
+    local code=$1
+    wait_window "$box_title" 30 || fail "no box for exit code $code"
+    kill -0 "$player_pid" 2>/dev/null || fail "the program did not wait on its box"
+    local box=$found_window
+    focus "$box"
+    xdotool key --window "$box" Return
+    if ! wait_for 5 sh -c "! kill -0 $player_pid"; then
+        # Some window managers keep the focus away from a new box: press its button instead.
+        read -r x y w h < <(window_geometry "$box")
+        xdotool mousemove $((x + w / 2)) $((y + h - 30)) click 1
+    fi
+    player_exit_code 20
+    local got=$?
+    [ $got -eq "$code" ] || fail "exit code $got, expected $code"
+}
+
+# expect_no_box <code>: the program ends by itself with the code.
+expect_no_box() {
+    local code=$1
+    player_exit_code 30
+    local got=$?
+    [ $got -eq "$code" ] || fail "exit code $got, expected $code (or it waited on a box)"
+}
+
+test_exit_codes() {
+    note "unknown switches: 12 with a box"
+    for switch in /x /b /; do
+        start_player "$switch"
+        expect_box 12
+    done
+    note "password request: 21, no box"
+    start_player /a 77
+    expect_no_box 21
+    note "preview without a host window: 24, no box"
+    start_player /p
+    expect_no_box 24
+    start_player /p 4242
+    expect_no_box 24
+    note "the dialogs are not in this build: a clear message and a failure, no crash"
+    for switch in "" /c /c:1234 /v; do
+        start_player $switch
+        player_exit_code 30
+        got=$?
+        [ $got -ne 0 ] && [ $got -lt 128 ] || fail "switch '$switch' ended with $got"
+        grep -q "not part of this build" "$session_work/player.err" || fail "no message for '$switch'"
+    done
+    note "no playlist: 10 with a box, even for the screen saver"
+    cp "$data/playlist.bin" "$session_work/playlist.bin"
+    printf 'Format 3\n' >"$data/playlist.bin"
+    start_player /s
+    expect_box 10
+    cp "$session_work/playlist.bin" "$data/playlist.bin"
+    note "no movie: 11 with a box"
+    write_supercfg 1 20 30 0 0
+    mv "$data/data.1" "$session_work/data.1"
+    start_player /w
+    expect_box 11
+    mv "$session_work/data.1" "$data/data.1"
+}
+
+test_windowed() {
+    write_supercfg 1 20 30 1 0
+    start_player /w
+    wait_window "$title" 30 || fail "no show window"
+    local window=$found_window
+    wait_for 20 sh -c "xwininfo -id $window | grep -q 'Width: [1-9][0-9][0-9]'" ||
+        fail "the window never got the frame size"
+    read -r x y w h < <(window_geometry "$window")
+    note "window at $x $y, $w x $h"
+    local a b
+    a=$(shot windowed-1)
+    sleep 0.5
+    b=$(shot windowed-2)
+    local region="$((w - 2))x$((h - 30))+$((x + 1))+$((y + 25))"
+    convert "$a" -crop "$region" +repage "$session_work/wa.png"
+    convert "$b" -crop "$region" +repage "$session_work/wb.png"
+    local differing
+    differing=$(pixels_differing "$session_work/wa.png" "$session_work/wb.png")
+    [ "$differing" -gt 1000 ] || fail "the show does not animate ($differing pixels changed)"
+    [ "$(colour_count "$a" "$region")" -gt 200 ] || fail "no picture in the window"
+
+    note "Alt+Enter: full screen and back to the same placement"
+    read -r sw sh < <(screen_size)
+    focus "$window"
+    xdotool key --window "$window" alt+Return
+    wait_for 20 sh -c "[ \"\$(xwininfo -id $window | awk '/^ *Width/ {print \$NF}')\" = $sw ]" ||
+        fail "Alt+Enter did not go full screen"
+    shot windowed-full >/dev/null
+    focus "$window"
+    xdotool key --window "$window" alt+Return
+    wait_for 20 sh -c "[ \"\$(xwininfo -id $window | awk '/^ *Width/ {print \$NF}')\" = $w ]" ||
+        fail "Alt+Enter did not come back to the window"
+    wait_for 10 sh -c "[ \"\$(xwininfo -id $window | awk '/Absolute upper-left X/ {x=\$NF} /Absolute upper-left Y/ {print x, \$NF}')\" = '$x $y' ]" ||
+        fail "the window is not back at $x $y: $(window_geometry "$window")"
+
+    note "Z and P change the live copies; Esc ends and saves them"
+    focus "$window"
+    xdotool key --window "$window" z
+    sleep 0.3
+    xdotool key --window "$window" p
+    sleep 0.3
+    wait_window "$title" 10 || fail "the window went away"
+    focus "$found_window"
+    xdotool key --window "$found_window" Escape
+    expect_no_box 0
+    [ "$(settings_field fullscrn_blt_mode)" = 1 ] || fail "presentation mode not saved"
+    [ "$(settings_field info_mode)" = 1 ] || fail "info mode not saved"
+}
+
+# saver_session <settings...>: a screen saver with these settings, full screen; its window in
+# saver_window.
+saver_session() {
+    write_settings "$@"
+    write_supercfg 1 20 -1 0 0
+    read -r sw sh < <(screen_size)
+    xdotool mousemove $((sw / 2)) $((sh / 2))
+    start_player /s
+    wait_window "$title" 30 || fail "no screen saver window"
+    saver_window=$found_window
+    wait_for 20 sh -c "[ \"\$(xwininfo -id $saver_window | awk '/^ *Width/ {print \$NF}')\" = $sw ]" ||
+        fail "the screen saver is not full screen"
+    # The show's first frames are on the screen.
+    sleep 0.5
+}
+
+# moves <dx> <count>: the pointer moves by dx pixels, count times, slowly enough for the show
+# to see each step.
+moves() {
+    local i
+    for ((i = 0; i < $2; i++)); do
+        xdotool mousemove_relative -- "$1" 0
+        sleep 0.3
+    done
+}
+
+ends_soon() {
+    player_exit_code 15
+    local got=$?
+    [ $got -eq 0 ] || fail "$1 (exit $got)"
+}
+
+test_saver_wake() {
+    note "small moves: 3 pixels at a time never wake it, one of 10 does"
+    saver_session max_mouse_move=0
+    moves 3 6
+    still_running 1 || fail "woken by small moves"
+    moves 10 1
+    ends_soon "a jump of 10 pixels did not end it"
+
+    note "big moves: 50 pixels do not wake it, 150 do"
+    saver_session max_mouse_move=1
+    moves 50 3
+    still_running 1 || fail "woken by a move of 50"
+    moves 150 1
+    ends_soon "a jump of 150 did not end it"
+
+    note "never by the mouse: only keys and button releases"
+    saver_session max_mouse_move=2
+    moves 300 3
+    still_running 1 || fail "woken by the mouse although it should not be"
+    xdotool click 1
+    ends_soon "a button release did not end it"
+    saver_session max_mouse_move=2
+    xdotool key x
+    ends_soon "a key did not end it"
+
+    note "hotkeys on: SPACE toggles the emblem; hotkeys off: SPACE ends the show"
+    saver_session max_mouse_move=2 enable_hotkeys=1
+    xdotool key space
+    still_running 1 || fail "SPACE ended the show with hotkeys on"
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+    saver_session max_mouse_move=2 enable_hotkeys=0
+    xdotool key space
+    ends_soon "SPACE did not end the show with hotkeys off"
+    note "Alt+F4 ends it"
+    saver_session max_mouse_move=2
+    xdotool key alt+F4
+    ends_soon "Alt+F4 did not end it"
+}
+
+key_slowly() {
+    local key
+    for key in "$@"; do
+        xdotool key "$key"
+        sleep 0.4
+    done
+}
+
+test_hotkeys() {
+    saver_session max_mouse_move=2
+    note "keys that change the show and leave it running"
+    key_slowly Up Down F1 F5 F4 Right Right 1 equal minus minus m p space F8 F8
+    still_running 0.5 || fail "a hotkey ended the show"
+    # F1 −1000, F5 +1, F4 −1, F8 +1000 twice: mix 1000.
+    key_slowly F12 F7 F12 F9 z
+    still_running 0.5 || fail "a hotkey ended the show"
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+    [ "$(settings_field color_correct_level)" = 1000 ] || fail "mix level $(settings_field color_correct_level)"
+    [ "$(settings_field sp_contrast_level)" = 100 ] || fail "contrast $(settings_field sp_contrast_level)"
+    [ "$(settings_field sp_brightness_level)" = -250 ] || fail "brightness $(settings_field sp_brightness_level)"
+    [ "$(settings_field screensize_index)" = 3 ] || fail "picture size $(settings_field screensize_index)"
+    [ "$(settings_field text_art_mode)" = 1 ] || fail "text art $(settings_field text_art_mode)"
+    [ "$(settings_field info_mode)" = 0 ] || fail "SPACE did not switch the info line off"
+    [ "$(settings_field fullscrn_blt_mode)" = 1 ] || fail "presentation mode $(settings_field fullscrn_blt_mode)"
+    [ "$(actrec)" = 3 ] || fail "two right arrows left movie $(actrec)"
+
+    note "0 is the largest picture size, and = at the largest changes nothing"
+    saver_session max_mouse_move=2 screensize_index=5
+    key_slowly 0 equal
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+    [ "$(settings_field screensize_index)" = 13 ] || fail "picture size $(settings_field screensize_index)"
+    note "F9 on brightness 250 gives -250, and again 250"
+    saver_session max_mouse_move=2
+    key_slowly F12 F12 F9 F9 Left
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+    [ "$(settings_field sp_brightness_level)" = 250 ] || fail "brightness $(settings_field sp_brightness_level)"
+    [ "$(actrec)" = 20 ] || fail "the left arrow from movie 1 gave $(actrec)"
+}
+
+# White pixels' bounding box in the top part of a screenshot: "W H X Y", or "0 0 0 0".
+white_box() {
+    local box
+    box=$(convert "$1" -crop 1024x200+0+0 +repage -fill black +opaque white -format '%@' info:)
+    echo "$box" | sed 's/[x+]/ /g'
+}
+
+test_overlays() {
+    note "the info line, short and long"
+    saver_session max_mouse_move=2 fullscrn_blt_mode=1 screensize_index=11
+    xdotool key p
+    sleep 1.5
+    local short long
+    short=$(shot info-short)
+    xdotool key p
+    sleep 1.5
+    long=$(shot info-long)
+    read -r sw_ sh_ sx_ sy_ < <(white_box "$short")
+    read -r lw_ lh_ lx_ ly_ < <(white_box "$long")
+    note "short line $sw_ wide, long line $lw_ wide"
+    [ "$sw_" -gt 20 ] || fail "no short info line"
+    [ "$lw_" -gt $((2 * sw_)) ] || fail "the long line ($lw_) is not longer than the short ($sw_)"
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+
+    note "text art: solid cells of few colours"
+    saver_session max_mouse_move=2 fullscrn_blt_mode=2 screensize_index=10
+    local normal art
+    normal=$(shot art-0)
+    xdotool key m
+    sleep 1
+    art=$(shot art-1)
+    local n_normal n_art
+    n_normal=$(colour_count "$normal" 64x64+480+352)
+    n_art=$(colour_count "$art" 64x64+480+352)
+    note "colours in 64 x 64: $n_normal as picture, $n_art as text art"
+    [ "$n_art" -le 60 ] || fail "text art mode 1 has $n_art colours in 64 x 64 pixels"
+    [ "$n_normal" -gt "$n_art" ] || fail "the picture has no more colours than its text art"
+    note "the bands around an unzoomed frame have the band colour"
+    [ "$(pixel_at "$normal" 2 2)" = "srgb(32,64,32)" ] || fail "band colour $(pixel_at "$normal" 2 2)"
+    key_slowly m m m
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+
+    note "the colour-depth test"
+    saver_session max_mouse_move=2 fullscrn_blt_mode=1 show_depth_test=1
+    local test_shot
+    test_shot=$(shot depth-test)
+    read -r sw sh < <(screen_size)
+    band() { echo $(((2 * $1 + 1) * sh / 14)); }
+    local bright dark red green blue rising
+    bright=$(pixel_at "$test_shot" 4 "$(band 0)")
+    dark=$(pixel_at "$test_shot" $((sw - 4)) "$(band 0)")
+    red=$(pixel_at "$test_shot" $((sw - 4)) "$(band 2)")
+    green=$(pixel_at "$test_shot" $((sw - 4)) "$(band 3)")
+    blue=$(pixel_at "$test_shot" $((sw - 4)) "$(band 4)")
+    rising=$(pixel_at "$test_shot" $((sw - 4)) "$(band 6)")
+    note "bands: $bright $dark $red $green $blue $rising"
+    perl -e '
+        sub rgb { $_[0] =~ /\((\d+),(\d+),(\d+)\)/ or die; return ($1, $2, $3) }
+        my ($r,$g,$b) = rgb($ARGV[0]); exit 1 unless $r > 200 && $g > 200 && $b > 200;
+        ($r,$g,$b) = rgb($ARGV[1]); exit 2 unless $r < 30 && $g < 30 && $b < 30;
+        ($r,$g,$b) = rgb($ARGV[2]); exit 3 unless $r > 200 && $g < 30 && $b < 30;
+        ($r,$g,$b) = rgb($ARGV[3]); exit 4 unless $g > 200 && $r < 30 && $b < 30;
+        ($r,$g,$b) = rgb($ARGV[4]); exit 5 unless $b > 200 && $r < 30 && $g < 30;
+        ($r,$g,$b) = rgb($ARGV[5]); exit 6 unless $r > 200 && $g > 200 && $b > 200;
+    ' "$bright" "$dark" "$red" "$green" "$blue" "$rising" || fail "depth test bands wrong (case $?)"
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+}
+
+test_movies() {
+    note "a screen saver start moves the item rotation on; a change by time loads the next movie"
+    write_settings max_mouse_move=2
+    write_supercfg 1 20 1 0 0
+    start_player /s
+    wait_window "$title" 30 || fail "no screen saver window"
+    wait_for 20 sh -c "grep -q 'Actrec 2,' '$data/supercfg.bin'" || fail "no change by time: $(cat "$data/supercfg.bin")"
+    [ "$(playlist_index 1)" = 1 ] || fail "movie 1's rotation is $(playlist_index 1)"
+    wait_for 10 sh -c "sed -n 's/^No 2 .* ti *\([0-9]*\).*/\1/p' '$data/playlist.bin' | grep -qx 1" ||
+        fail "movie 2 was not loaded with its rotation moved on"
+    kill -TERM "$player_pid"
+    expect_no_box 0
+
+    note "the Once rule moves the current movie on at once, without loading it"
+    sed -i 's/ti *[0-9]*$/ti  0/' "$data/playlist.bin"
+    write_supercfg 1 20 -1 1 0
+    start_player /s
+    wait_window "$title" 30 || fail "no screen saver window"
+    wait_for 20 sh -c "grep -q 'Actrec 2,' '$data/supercfg.bin'" || fail "Once did not move on: $(cat "$data/supercfg.bin")"
+    still_running 1.5 || fail "the show ended"
+    [ "$(actrec)" = 2 ] || fail "Once moved on more than once: $(actrec)"
+    [ "$(playlist_index 2)" = 0 ] || fail "movie 2 was loaded"
+    kill -TERM "$player_pid"
+    expect_no_box 0
+
+    note "never changing: no rotation at start either; a test show does not advance"
+    sed -i 's/ti *[0-9]*$/ti  0/' "$data/playlist.bin"
+    write_supercfg 1 20 -1 0 0
+    start_player /s
+    wait_window "$title" 30 || fail "no screen saver window"
+    still_running 1 || fail "the show ended"
+    kill -TERM "$player_pid"
+    expect_no_box 0
+    [ "$(playlist_index 1)" = 0 ] || fail "the rotation moved although the movie never changes"
+    write_supercfg 1 20 1 1 0
+    start_player /t 3
+    wait_window "$title" 30 || fail "no test show window"
+    still_running 2.5 || fail "the test show ended"
+    kill -TERM "$player_pid"
+    expect_no_box 0
+    [ "$(actrec)" = 1 ] || fail "a test show changed the movie"
+    [ "$(playlist_index 1)" = 0 ] || fail "a test show moved the rotation"
+}
+
+# preview_host <width> <height>: a host window; its X id in host_id.
+preview_host() {
+    "$CFX_PREVIEW_HOST" "$1" "$2" >"$session_work/host.out" &
+    host_pid=$!
+    session_pids+=($host_pid)
+    wait_for 20 test -s "$session_work/host.out" || fail "no host window"
+    host_id=$(head -n1 "$session_work/host.out")
+}
+
+test_preview() {
+    write_settings max_mouse_move=2
+    write_supercfg 1 20 0 0 0
+    preview_host 320 240
+    start_player /p "$host_id"
+    wait_for 20 sh -c "[ \"\$(perl -e 'open F,\"<\",\$ARGV[0] or exit; binmode F; seek F,104,0; read F,\$b,8; my (\$a,\$c)=unpack(\"l<l<\",\$b); print((\$a||\$c)?1:0)' '$data/cfx9cfg.bin')\" = 1 ]" ||
+        fail "the preview did not register its window"
+    read -r x y w h < <(window_geometry "$host_id")
+    local a b
+    sleep 1
+    a=$(shot preview-1)
+    sleep 0.5
+    b=$(shot preview-2)
+    local region="${w}x${h}+${x}+${y}"
+    [ "$(colour_count "$a" "$region")" -gt 100 ] || fail "nothing drawn in the host"
+    convert "$a" -crop "$region" +repage "$session_work/pa.png"
+    convert "$b" -crop "$region" +repage "$session_work/pb.png"
+    [ "$(pixels_differing "$session_work/pa.png" "$session_work/pb.png")" -gt 500 ] ||
+        fail "the preview does not animate"
+    note "a small preview never changes movies"
+    [ "$(actrec)" = 1 ] || fail "a preview 320 wide changed the movie"
+    note "the preview follows its host"
+    xdotool windowmove "$host_id" 500 400
+    wait_for 10 sh -c "xwininfo -id $host_id | grep -q 'Absolute upper-left X:  500'" || fail "the host did not move"
+    sleep 0.3
+    read -r x y w h < <(window_geometry "$host_id")
+    local moved
+    moved=$(shot preview-moved)
+    [ "$(colour_count "$moved" "${w}x${h}+${x}+${y}")" -gt 100 ] || fail "the preview did not follow"
+    note "the end unregisters the window"
+    kill -TERM "$player_pid"
+    expect_no_box 0
+    [ "$(settings_field player_window)" = 0 ] && [ "$(settings_field player_window2)" = 0 ] ||
+        fail "the preview left its registration"
+    kill "$host_pid"
+
+    note "a preview 400 wide changes movies like the screen saver; 399 does not"
+    preview_host 399 300
+    start_player /p "$host_id"
+    still_running 2 || fail "the preview ended"
+    [ "$(actrec)" = 1 ] || fail "a preview 399 wide changed the movie"
+    kill -TERM "$player_pid"
+    expect_no_box 0
+    kill "$host_pid"
+    preview_host 400 300
+    start_player /p "$host_id"
+    wait_for 20 sh -c "! grep -q 'Actrec 1,' '$data/supercfg.bin'" || fail "a preview 400 wide did not change movies"
+    note "a host that goes away ends the preview"
+    kill "$host_pid"
+    expect_no_box 0
+    [ "$(settings_field player_window)" = 0 ] && [ "$(settings_field player_window2)" = 0 ] ||
+        fail "the preview left its registration"
+}
+
+test_wallpaper() {
+    mkdir -p "$session_work/bin"
+    cat >"$session_work/bin/gsettings" <<'TOOL'
+#!/bin/sh
+echo "$@" >>"$(dirname "$0")/gsettings.log"
+TOOL
+    chmod +x "$session_work/bin/gsettings"
+    export PATH="$session_work/bin:$PATH"
+    export XDG_CURRENT_DESKTOP=GNOME
+    local shot_file="$XDG_DATA_HOME/Chromaflux 9 Lumivex Pack.bmp"
+    saver_session max_mouse_move=2
+    note "the picture size 1 (28 x 21 at most), then W"
+    key_slowly 1 w
+    wait_for 20 test -s "$shot_file" || fail "no shot file"
+    wait_for 20 grep -q "picture-uri-dark" "$session_work/bin/gsettings.log" || fail "the desktop was not asked"
+    still_running 0.5 || fail "W ended the show"
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+    read -r bw bh bbits < <(perl -e 'open F,"<",$ARGV[0] or die; binmode F; read F,$b,30;
+        my ($w,$h,$bits)=unpack("x18 l< l< x2 s<",$b); print "$w $h $bits\n"' "$shot_file")
+    note "shot $bw x $bh, $bbits bits"
+    [ "$bbits" = 24 ] || fail "the shot is not a 24-bit BMP"
+    [ "$bw" -ge 1 ] && [ "$bw" -le 28 ] && [ "$bh" -ge 1 ] && [ "$bh" -le 21 ] ||
+        fail "the shot is not at the frame size: $bw x $bh"
+    grep -qx "set org.gnome.desktop.background picture-uri file://$shot_file" \
+        "$session_work/bin/gsettings.log" || fail "wrong command: $(cat "$session_work/bin/gsettings.log")"
+}
+
+test_signals() {
+    for signal in TERM INT HUP; do
+        note "SIG$signal ends the show normally and saves its settings"
+        rm -f "$data/cfx9cfg.bin"
+        write_supercfg 1 20 -1 0 0
+        start_player /w
+        wait_window "$title" 30 || fail "no show window"
+        focus "$found_window"
+        xdotool key --window "$found_window" z
+        sleep 0.5
+        kill -"$signal" "$player_pid"
+        expect_no_box 0
+        [ "$(settings_field fullscrn_blt_mode)" = 1 ] || fail "SIG$signal: live copy not saved"
+    done
+    note "a screen saver too"
+    saver_session max_mouse_move=2
+    kill -TERM "$player_pid"
+    expect_no_box 0
+}
+
+start_session "$depth"
+"test_$case_name"
+note "passed"
