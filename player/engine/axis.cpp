@@ -124,21 +124,41 @@ int32_t Axis::tile_shift(int32_t i, bool regenerate) {
     return shifts[i];
 }
 
-bool Axis::shift_range(int32_t d, int32_t& lo, int32_t& hi, int32_t& lo2, int32_t& hi2) const {
-    lo2 = lo + d;
-    hi2 = hi + d;
-    if (d > 0) {
-        if (lo2 > clip_max) return false;
-        if (hi2 > clip_max) {
-            hi -= hi2 - clip_max;
-            hi2 = clip_max;
-        }
-    } else if (d < 0) {
-        if (hi2 < clip_min) return false;
-        if (lo2 < clip_min) {
-            lo += clip_min - lo2;
-            lo2 = clip_min;
-        }
+void Axis::regenerate_offsets(int32_t count) {
+    if (whole) return;  // a whole axis places its tile without drawing
+    for (int32_t i = 0; i < count; ++i)
+        offsets[i] = static_cast<float>(quick_next32(offset_state) / 65536.0);
+}
+
+void Axis::regenerate_shifts(int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        tile_shift(i, true);
+}
+
+TileWalk Axis::walk() const {
+    TileWalk w{};
+    w.axis = this;
+    w.offsets = offsets.data();
+    w.phase = phase;
+    w.start = start;
+    w.tile = tile;
+    w.clip_min = clip_min;
+    w.clip_max = clip_max;
+    w.whole = whole != 0;
+    // Far beyond any real phase the conversions below could overflow; the exact path takes it.
+    w.fast = period >= 1 && period < (1 << 30) && phase > -1.0e15 && phase < 1.0e15;
+    if (w.fast) {
+        w.period = static_cast<uint32_t>(period);
+        w.phase_trunc = static_cast<int64_t>(phase);
+        int64_t b = w.phase_trunc % period;
+        if (b < 0) b += period;
+        w.base = static_cast<uint32_t>(b);
+        w.magic = UINT64_MAX / w.period + 1;
     }
-    return true;
+    return w;
+}
+
+int32_t TileWalk::slow_position(const Axis& axis, int32_t i) {
+    return wrap_position(static_cast<double>(axis.offsets[i]) + axis.phase, axis.period,
+                         axis.period_reciprocal);
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+struct TileWalk;
+
 // Tile geometry and motion of a layer along one direction. Tiles of length `tile` start at
 // positions start … start + period − 1, each at its own random offset plus the common phase,
 // and are clipped to [clip_min, clip_max].
@@ -47,5 +49,81 @@ struct Axis {
     int32_t tile_shift(int32_t i, bool regenerate);
     // Shifts [lo, hi] by d into [lo2, hi2], shrinking both ranges alike where the shifted one
     // would leave the clip range; false when nothing of the shifted range is left.
-    bool shift_range(int32_t d, int32_t& lo, int32_t& hi, int32_t& lo2, int32_t& hi2) const;
+    bool shift_range(int32_t d, int32_t& lo, int32_t& hi, int32_t& lo2, int32_t& hi2) const {
+        return shift_within(d, clip_min, clip_max, lo, hi, lo2, hi2);
+    }
+    static bool shift_within(int32_t d, int32_t clip_min, int32_t clip_max, int32_t& lo,
+                             int32_t& hi, int32_t& lo2, int32_t& hi2) {
+        lo2 = lo + d;
+        hi2 = hi + d;
+        if (d > 0) {
+            if (lo2 > clip_max) return false;
+            if (hi2 > clip_max) {
+                hi -= hi2 - clip_max;
+                hi2 = clip_max;
+            }
+        } else if (d < 0) {
+            if (hi2 < clip_min) return false;
+            if (lo2 < clip_min) {
+                lo += clip_min - lo2;
+                lo2 = clip_min;
+            }
+        }
+        return true;
+    }
+
+    // Draws fresh offsets (or shifts) for tiles 0…count−1, in tile order: the same values and
+    // the same generator steps as tile_range (tile_shift) regenerating tile by tile.
+    void regenerate_offsets(int32_t count);
+    void regenerate_shifts(int32_t count);
+    // The placement of this frame's tiles, for the layers' tile loops; valid until the axis
+    // changes (refresh first).
+    TileWalk walk() const;
+};
+
+// Where the tiles of one axis lie in the current frame: the ranges tile_range gives without
+// regenerating, with the per-frame part worked out once. The true modulo by the period is done
+// on the small distance of each tile from the phase, by multiplication.
+struct TileWalk {
+    const Axis* axis;
+    const float* offsets;
+    double phase;
+    int64_t phase_trunc;  // trunc(phase)
+    uint64_t magic;       // 2^64 / period, rounded up, for the modulo
+    uint32_t base;        // trunc(phase) reduced modulo period
+    uint32_t period;
+    int32_t start;
+    int32_t tile;
+    int32_t clip_min;
+    int32_t clip_max;
+    bool whole;
+    bool fast;  // phase and period small enough for the multiplication
+
+    void range(int32_t i, int32_t& lo, int32_t& hi) const {
+        if (whole) {
+            lo = clip_min;
+            hi = clip_max;
+            return;
+        }
+        const float offset = offsets[i];
+        int32_t m;
+        if (fast && offset >= 0.0f && offset < 65536.0f) {
+            // A tile lies at most 65537 positions above trunc(phase).
+            const double v = static_cast<double>(offset) + phase;
+            const auto k = static_cast<uint64_t>(static_cast<int64_t>(v) - phase_trunc);
+            const auto u = static_cast<uint32_t>(base + k);
+            const uint64_t low = magic * u;
+            m = static_cast<int32_t>((static_cast<unsigned __int128>(low) * period) >> 64);
+            if (k > 65537) m = slow_position(*axis, i);
+        } else {
+            m = slow_position(*axis, i);
+        }
+        lo = start + m;
+        hi = lo + tile - 1;
+        if (lo < clip_min) lo = clip_min;
+        if (hi > clip_max) hi = clip_max;
+    }
+
+    // The axis's own placement of tile i, for what the multiplication does not cover.
+    static int32_t slow_position(const Axis& axis, int32_t i);
 };

@@ -17,28 +17,6 @@ uint32_t map_channel(int i, double offset, double slope) {
     return limit(trunc_int(i * slope + offset + 0.5));
 }
 
-[[maybe_unused]] bool inside_both(const Picture& output, const Picture& source, int32_t x0,
-                                  int32_t y0, int32_t x1, int32_t y1) {
-    return x0 >= 0 && y0 >= 0 && x1 < output.width && y1 < output.height && x1 < source.width &&
-           y1 < source.height;
-}
-
-// Runs op over the rectangle, reading in (source or output) and writing output, row by row.
-template <typename Op>
-void per_pixel(Picture& output, const Picture& in, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-               Op op) {
-    const int32_t run = x1 - x0 + 1;
-    const uint32_t* s_row = in.row(y0) + x0;
-    uint32_t* d_row = output.row(y0) + x0;
-    for (int32_t y = y0; y <= y1; ++y, s_row += in.width, d_row += output.width) {
-        const uint32_t* s = s_row;
-        uint32_t* d = d_row;
-        uint32_t* end = d + run;
-        while (d != end)
-            *d++ = op(*s++);
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<Component> copy_component(const Component& component) {
@@ -64,32 +42,6 @@ BitOpComponent::BitOpComponent(int32_t from_output, int32_t op, int32_t r1, int3
       from_output(from_output),
       op(op) {}
 
-void BitOpComponent::apply(Picture& output, const Picture& source, int32_t x0, int32_t y0,
-                           int32_t x1, int32_t y1) const {
-    if (x1 < x0 || y1 < y0) return;
-    const Picture& in = from_output ? output : source;
-    assert(inside_both(output, in, x0, y0, x1, y1));
-    const uint32_t c1 = colour1, c2 = colour2;
-    // One loop per operation, so that the inner loop is a single instruction per pixel.
-    switch (op) {
-        case 1:
-            per_pixel(output, in, x0, y0, x1, y1, [c1](uint32_t s) { return s & c1; });
-            break;
-        case 2:
-            per_pixel(output, in, x0, y0, x1, y1, [c1](uint32_t s) { return s | c1; });
-            break;
-        case 3:
-            per_pixel(output, in, x0, y0, x1, y1, [c1, c2](uint32_t s) { return (s & c1) | c2; });
-            break;
-        case 4:
-            per_pixel(output, in, x0, y0, x1, y1, [c1](uint32_t s) { return s ^ c1; });
-            break;
-        default:
-            per_pixel(output, in, x0, y0, x1, y1, [c1](uint32_t) { return c1; });
-            break;
-    }
-}
-
 ColourMapComponent::ColourMapComponent(int32_t from_output, double offset_r, double offset_g,
                                        double offset_b, double slope_r, double slope_g,
                                        double slope_b, uint8_t shifted)
@@ -103,18 +55,6 @@ ColourMapComponent::ColourMapComponent(int32_t from_output, double offset_r, dou
     }
     for (int v = 0; v < gb_count; ++v)
         gb_table[v] = static_cast<uint16_t>(green[v >> 8] << 8 | blue[v & 255]);
-}
-
-void ColourMapComponent::apply(Picture& output, const Picture& source, int32_t x0, int32_t y0,
-                               int32_t x1, int32_t y1) const {
-    if (x1 < x0 || y1 < y0) return;
-    const Picture& in = from_output ? output : source;
-    assert(inside_both(output, in, x0, y0, x1, y1));
-    const uint32_t* red = red_table;
-    const uint16_t* gb = gb_table;
-    // Red is masked to its byte so that a stray top byte can never index past the table.
-    per_pixel(output, in, x0, y0, x1, y1,
-              [red, gb](uint32_t s) { return gb[s & 0xFFFF] + red[(s >> 16) & 255]; });
 }
 
 MoveComponent::MoveComponent(int32_t from_output, int32_t swap, int32_t mode, uint8_t complementary,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 
 #include "player/engine/colour_mixer.h"
 #include "player/engine/picture.h"
+#include "player/engine/pixel_rows.h"
 
 // What a tile effect component does and where: kinds 1 and 2 work on the tile, 3 and 4 on the
 // tile moved by its shift, 5 moves the tile's pixels onto the shifted place.
@@ -91,4 +93,221 @@ class MoveComponent : public Component {
     void apply(Picture& output, const Picture& source, Picture* scratch_a, Picture* scratch_b,
                int32_t tx0, int32_t ty0, int32_t tx1, int32_t ty1, int32_t sx0, int32_t sy0,
                int32_t sx1, int32_t sy1) const;
+    // The same output as apply, made for the layers' tile loops: inlined, without snapshots
+    // where the two rectangles do not overlap and with snapshots on the stack for small tiles
+    // (the scratch pictures are then left as they were). Other moves go to apply.
+    void move_tile(Picture& output, const Picture& source, Picture* scratch_a, Picture* scratch_b,
+                   int32_t tx0, int32_t ty0, int32_t tx1, int32_t ty1, int32_t sx0, int32_t sy0,
+                   int32_t sx1, int32_t sy1) const;
 };
+
+// Rectangle loops of the components, inlined into the layers' tile loops.
+
+namespace component_rows {
+
+[[maybe_unused]] inline bool inside_both(const Picture& output, const Picture& in, int32_t x0,
+                                         int32_t y0, int32_t x1, int32_t y1) {
+    return x0 >= 0 && y0 >= 0 && x1 < output.width && y1 < output.height && x1 < in.width &&
+           y1 < in.height;
+}
+
+// Runs op over the rectangle, reading in (source or output) and writing output, row by row.
+template <typename Op>
+inline void per_pixel(Picture& output, const Picture& in, int32_t x0, int32_t y0, int32_t x1,
+                      int32_t y1, Op op) {
+    const int32_t run = x1 - x0 + 1;
+    const uint32_t* s_row = in.row(y0) + x0;
+    uint32_t* d_row = output.row(y0) + x0;
+    for (int32_t y = y0; y <= y1; ++y, s_row += in.width, d_row += output.width) {
+        const uint32_t* s = s_row;
+        uint32_t* d = d_row;
+        uint32_t* end = d + run;
+        while (d != end)
+            *d++ = op(*s++);
+    }
+}
+
+// The incoming pixel s put onto the pixel d already there: copy (mode 0) or average (mode 1).
+template <int Mode>
+inline uint32_t put_pixel(uint32_t s, uint32_t d) {
+    if constexpr (Mode == 0) {
+        return s;
+    } else {
+        return average_pixel(s, d);
+    }
+}
+
+template <int Mode>
+inline void put_row(uint32_t* d, const uint32_t* s, int32_t n) {
+    if constexpr (Mode == 0) {
+        copy_row(d, s, n);
+    } else {
+        average_row(d, s, n);
+    }
+}
+
+// Overlapping moves of tiles up to this many pixels are snapshot on the stack.
+constexpr int32_t small_tile = 64;
+
+// The pixel work of a move of mode 0 (copy) or 1 (average) with the flags fixed, on the output
+// (out, pitch) and the bound source (in, in_pitch); the tile at (tx0, ty0) and the shifted place
+// at (sx0, sy0) are w × h. Gives the output that MoveComponent::apply gives, without touching
+// the scratch pictures; returns false, having done nothing, for overlapping rectangles larger
+// than small_tile, which need the scratch pictures.
+template <int Mode, bool FromOutput, bool Swap>
+inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t in_pitch,
+                      int32_t tx0, int32_t ty0, int32_t w, int32_t h, int32_t sx0, int32_t sy0) {
+    uint32_t* t_row = out + static_cast<ptrdiff_t>(ty0) * pitch + tx0;
+    uint32_t* s_row = out + static_cast<ptrdiff_t>(sy0) * pitch + sx0;
+    const uint32_t* in_row = in + static_cast<ptrdiff_t>(ty0) * in_pitch + tx0;
+    if constexpr (!FromOutput && !Swap) {
+        // From another picture: nothing read is written.
+        for (int32_t y = 0; y < h; ++y, s_row += pitch, in_row += in_pitch)
+            put_row<Mode>(s_row, in_row, w);
+        return true;
+    }
+    const int32_t ddx = sx0 - tx0;
+    const int32_t ddy = sy0 - ty0;
+    if (ddx >= w || -ddx >= w || ddy >= h || -ddy >= h) {
+        // Apart: every pixel of the two rectangles is read before it is written, pixel by pixel.
+        for (int32_t y = 0; y < h; ++y, t_row += pitch, s_row += pitch, in_row += in_pitch) {
+            if constexpr (!Swap) {
+                put_row<Mode>(s_row, t_row, w);
+            } else if constexpr (FromOutput) {
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint32_t a = t_row[x], b = s_row[x];
+                    s_row[x] = put_pixel<Mode>(a, b);
+                    t_row[x] = put_pixel<Mode>(b, a);
+                }
+            } else {
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint32_t b = s_row[x];
+                    s_row[x] = put_pixel<Mode>(in_row[x], b);
+                    t_row[x] = put_pixel<Mode>(b, t_row[x]);
+                }
+            }
+        }
+        return true;
+    }
+    if (w * h > small_tile) return false;
+    // Overlapping and small: the snapshots the scratch pictures would hold, kept on the stack.
+    uint32_t tile_copy[small_tile];
+    uint32_t shifted_copy[small_tile];
+    if constexpr (FromOutput) {
+        const uint32_t* t = t_row;
+        for (int32_t y = 0; y < h; ++y, t += pitch)
+            for (int32_t x = 0; x < w; ++x)
+                tile_copy[y * w + x] = t[x];
+    }
+    if constexpr (Swap) {
+        const uint32_t* s = s_row;
+        for (int32_t y = 0; y < h; ++y, s += pitch)
+            for (int32_t x = 0; x < w; ++x)
+                shifted_copy[y * w + x] = s[x];
+    }
+    {
+        uint32_t* s = s_row;
+        const uint32_t* from = FromOutput ? tile_copy : in_row;
+        const int32_t from_pitch = FromOutput ? w : in_pitch;
+        for (int32_t y = 0; y < h; ++y, s += pitch, from += from_pitch)
+            put_row<Mode>(s, from, w);
+    }
+    if constexpr (Swap) {
+        uint32_t* t = t_row;
+        for (int32_t y = 0; y < h; ++y, t += pitch)
+            put_row<Mode>(t, shifted_copy + y * w, w);
+    }
+    return true;
+}
+
+}  // namespace component_rows
+
+inline void BitOpComponent::apply(Picture& output, const Picture& source, int32_t x0, int32_t y0,
+                                  int32_t x1, int32_t y1) const {
+    using component_rows::per_pixel;
+    if (x1 < x0 || y1 < y0) return;
+    const Picture& in = from_output ? output : source;
+    assert(component_rows::inside_both(output, in, x0, y0, x1, y1));
+    const uint32_t c1 = colour1, c2 = colour2;
+    // One loop per operation, so that the inner loop is a single instruction per pixel.
+    switch (op) {
+        case 1:
+            per_pixel(output, in, x0, y0, x1, y1, [c1](uint32_t s) { return s & c1; });
+            break;
+        case 2:
+            per_pixel(output, in, x0, y0, x1, y1, [c1](uint32_t s) { return s | c1; });
+            break;
+        case 3:
+            per_pixel(output, in, x0, y0, x1, y1, [c1, c2](uint32_t s) { return (s & c1) | c2; });
+            break;
+        case 4:
+            per_pixel(output, in, x0, y0, x1, y1, [c1](uint32_t s) { return s ^ c1; });
+            break;
+        default:
+            per_pixel(output, in, x0, y0, x1, y1, [c1](uint32_t) { return c1; });
+            break;
+    }
+}
+
+inline void ColourMapComponent::apply(Picture& output, const Picture& source, int32_t x0,
+                                      int32_t y0, int32_t x1, int32_t y1) const {
+    if (x1 < x0 || y1 < y0) return;
+    const Picture& in = from_output ? output : source;
+    assert(component_rows::inside_both(output, in, x0, y0, x1, y1));
+    const uint32_t* red = red_table;
+    const uint16_t* gb = gb_table;
+    // Red is masked to its byte so that a stray top byte can never index past the table.
+    component_rows::per_pixel(output, in, x0, y0, x1, y1, [red, gb](uint32_t s) {
+        return gb[s & 0xFFFF] + red[(s >> 16) & 255];
+    });
+}
+
+inline void MoveComponent::move_tile(Picture& output, const Picture& source, Picture* scratch_a,
+                                     Picture* scratch_b, int32_t tx0, int32_t ty0, int32_t tx1,
+                                     int32_t ty1, int32_t sx0, int32_t sy0, int32_t sx1,
+                                     int32_t sy1) const {
+    using component_rows::move_rect;
+    if ((from_output && !scratch_a) || (swap && !scratch_b)) return;
+    const int32_t w = tx1 - tx0 + 1;
+    const int32_t h = ty1 - ty0 + 1;
+    if (w < 1 || h < 1) return;
+    assert(component_rows::inside_both(output, source, tx0, ty0, tx1, ty1));
+    assert(sx0 >= 0 && sy0 >= 0 && sx1 < output.width && sy1 < output.height);
+    uint32_t* out = output.pixels.get();
+    const uint32_t* in = source.pixels.get();
+    const int32_t p = output.width, q = source.width;
+    bool done = false;
+    const int variant = (mode == 0   ? 0
+                         : mode == 1 ? 4
+                                     : 8) +
+                        (from_output ? 2 : 0) + (swap ? 1 : 0);
+    switch (variant) {
+        case 0:
+            done = move_rect<0, false, false>(out, p, in, q, tx0, ty0, w, h, sx0, sy0);
+            break;
+        case 1:
+            done = move_rect<0, false, true>(out, p, in, q, tx0, ty0, w, h, sx0, sy0);
+            break;
+        case 2:
+            done = move_rect<0, true, false>(out, p, in, q, tx0, ty0, w, h, sx0, sy0);
+            break;
+        case 3:
+            done = move_rect<0, true, true>(out, p, in, q, tx0, ty0, w, h, sx0, sy0);
+            break;
+        case 4:
+            done = move_rect<1, false, false>(out, p, in, q, tx0, ty0, w, h, sx0, sy0);
+            break;
+        case 5:
+            done = move_rect<1, false, true>(out, p, in, q, tx0, ty0, w, h, sx0, sy0);
+            break;
+        case 6:
+            done = move_rect<1, true, false>(out, p, in, q, tx0, ty0, w, h, sx0, sy0);
+            break;
+        case 7:
+            done = move_rect<1, true, true>(out, p, in, q, tx0, ty0, w, h, sx0, sy0);
+            break;
+        default:
+            break;
+    }
+    if (!done) apply(output, source, scratch_a, scratch_b, tx0, ty0, tx1, ty1, sx0, sy0, sx1, sy1);
+}

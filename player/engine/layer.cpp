@@ -153,21 +153,78 @@ void Layer::render(bool renew, bool moving) {
     }
 }
 
+// Runs one component on a tile (x0…x1, y0…y1) whose shifted copy is sx0…sx1, sy0…sy1.
+inline void run_component(const Component* component, Picture& output, const Picture& source,
+                          Picture* scratch_a, Picture* scratch_b, int32_t x0, int32_t y0,
+                          int32_t x1, int32_t y1, int32_t sx0, int32_t sy0, int32_t sx1,
+                          int32_t sy1) {
+    switch (component->kind) {
+        case ComponentKind::ColourMap:
+            static_cast<const ColourMapComponent*>(component)->apply(output, source, x0, y0, x1,
+                                                                     y1);
+            break;
+        case ComponentKind::BitOp:
+            static_cast<const BitOpComponent*>(component)->apply(output, source, x0, y0, x1, y1);
+            break;
+        case ComponentKind::ShiftedColourMap:
+            static_cast<const ColourMapComponent*>(component)->apply(output, source, sx0, sy0, sx1,
+                                                                     sy1);
+            break;
+        case ComponentKind::ShiftedBitOp:
+            static_cast<const BitOpComponent*>(component)->apply(output, source, sx0, sy0, sx1,
+                                                                 sy1);
+            break;
+        case ComponentKind::Move:
+            static_cast<const MoveComponent*>(component)->move_tile(
+                output, source, scratch_a, scratch_b, x0, y0, x1, y1, sx0, sy0, sx1, sy1);
+            break;
+    }
+}
+
 // Colour maps and bit operations on the tiles themselves; shifts are never drawn or used.
 void Layer::render_in_place(int32_t n, int count, bool regenerate) {
+    if (regenerate) {
+        axis_x.regenerate_offsets(n);
+        axis_y.regenerate_offsets(n);
+    }
+    const TileWalk walk_x = axis_x.walk();
+    const TileWalk walk_y = axis_y.walk();
+    Picture& out = *output;
+    const Picture& in = *source;
+    if (count == 1) {
+        // A single colour map or bit operation, without the per-component dispatch.
+        const Component* component = components[0].get();
+        if (component->kind == ComponentKind::ColourMap) {
+            const auto& map = *static_cast<const ColourMapComponent*>(component);
+            for (int32_t i = 0; i < n; ++i) {
+                int32_t x0, x1, y0, y1;
+                walk_x.range(i, x0, x1);
+                walk_y.range(i, y0, y1);
+                map.apply(out, in, x0, y0, x1, y1);
+            }
+            return;
+        }
+        if (component->kind == ComponentKind::BitOp) {
+            const auto& bit_op = *static_cast<const BitOpComponent*>(component);
+            for (int32_t i = 0; i < n; ++i) {
+                int32_t x0, x1, y0, y1;
+                walk_x.range(i, x0, x1);
+                walk_y.range(i, y0, y1);
+                bit_op.apply(out, in, x0, y0, x1, y1);
+            }
+            return;
+        }
+    }
     for (int32_t i = 0; i < n; ++i) {
         int32_t x0, x1, y0, y1;
-        axis_x.tile_range(i, regenerate, x0, x1);
-        axis_y.tile_range(i, regenerate, y0, y1);
+        walk_x.range(i, x0, x1);
+        walk_y.range(i, y0, y1);
         if (x1 < x0 || y1 < y0) continue;
         for (int c = 0; c < count; ++c) {
             const Component* component = components[c].get();
-            if (component->kind == ComponentKind::ColourMap) {
-                static_cast<const ColourMapComponent*>(component)->apply(*output, *source, x0, y0,
-                                                                         x1, y1);
-            } else if (component->kind == ComponentKind::BitOp) {
-                static_cast<const BitOpComponent*>(component)->apply(*output, *source, x0, y0, x1,
-                                                                     y1);
+            if (component->kind == ComponentKind::ColourMap ||
+                component->kind == ComponentKind::BitOp) {
+                run_component(component, out, in, nullptr, nullptr, x0, y0, x1, y1, x0, y0, x1, y1);
             }
         }
     }
@@ -176,54 +233,114 @@ void Layer::render_in_place(int32_t n, int count, bool regenerate) {
 // Every kind, each tile with its shifted copy; a tile whose shifted copy leaves the clip range
 // is skipped with all its components.
 void Layer::render_shifted(int32_t n, int count, bool regenerate, bool regenerate_shifts) {
+    if (regenerate) {
+        axis_x.regenerate_offsets(n);
+        axis_y.regenerate_offsets(n);
+    }
+    if (regenerate_shifts) {
+        axis_x.regenerate_shifts(n);
+        axis_y.regenerate_shifts(n);
+    }
+    const TileWalk walk_x = axis_x.walk();
+    const TileWalk walk_y = axis_y.walk();
+    const int16_t* shifts_x = axis_x.shifts.data();
+    const int16_t* shifts_y = axis_y.shifts.data();
     for (int32_t i = 0; i < n; ++i) {
         int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
-        axis_x.tile_range(i, regenerate, x0, x1);
-        axis_y.tile_range(i, regenerate, y0, y1);
-        int32_t dx = axis_x.tile_shift(i, regenerate_shifts);
-        int32_t dy = axis_y.tile_shift(i, regenerate_shifts);
-        if (!axis_x.shift_range(dx, x0, x1, sx0, sx1)) continue;
-        if (!axis_y.shift_range(dy, y0, y1, sy0, sy1)) continue;
+        walk_x.range(i, x0, x1);
+        walk_y.range(i, y0, y1);
+        if (!axis_x.shift_range(shifts_x[i], x0, x1, sx0, sx1)) continue;
+        if (!axis_y.shift_range(shifts_y[i], y0, y1, sy0, sy1)) continue;
         if (x1 < x0 || y1 < y0) continue;
         for (int c = 0; c < count; ++c) {
-            const Component* component = components[c].get();
-            switch (component->kind) {
-                case ComponentKind::ColourMap:
-                    static_cast<const ColourMapComponent*>(component)->apply(*output, *source, x0,
-                                                                             y0, x1, y1);
-                    break;
-                case ComponentKind::BitOp:
-                    static_cast<const BitOpComponent*>(component)->apply(*output, *source, x0, y0,
-                                                                         x1, y1);
-                    break;
-                case ComponentKind::ShiftedColourMap:
-                    static_cast<const ColourMapComponent*>(component)->apply(*output, *source, sx0,
-                                                                             sy0, sx1, sy1);
-                    break;
-                case ComponentKind::ShiftedBitOp:
-                    static_cast<const BitOpComponent*>(component)->apply(*output, *source, sx0, sy0,
-                                                                         sx1, sy1);
-                    break;
-                case ComponentKind::Move:
-                    static_cast<const MoveComponent*>(component)->apply(
-                        *output, *source, scratch_a, scratch_b, x0, y0, x1, y1, sx0, sy0, sx1, sy1);
-                    break;
-            }
+            run_component(components[c].get(), *output, *source, scratch_a, scratch_b, x0, y0, x1,
+                          y1, sx0, sy0, sx1, sy1);
         }
     }
 }
 
-// The common case of a layer that only moves tiles, without the per-component dispatch.
-void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
-    const auto& move = *static_cast<const MoveComponent*>(components[0].get());
+namespace {
+
+// The tile loop of a layer with a single Move of mode 0 or 1, its flags fixed at compile time.
+// Shifted copies are placed as in render_shifted; tiles whose rectangles overlap too much for
+// the stack go to the component's own apply, with the scratch pictures.
+template <int Mode, bool FromOutput, bool Swap>
+void move_tiles(const MoveComponent& move, const Axis& axis_x, const Axis& axis_y, int32_t n,
+                Picture& output, const Picture& source, Picture* scratch_a, Picture* scratch_b) {
+    const TileWalk walk_x = axis_x.walk();
+    const TileWalk walk_y = axis_y.walk();
+    const int16_t* shifts_x = axis_x.shifts.data();
+    const int16_t* shifts_y = axis_y.shifts.data();
+    const int32_t min_x = axis_x.clip_min, max_x = axis_x.clip_max;
+    const int32_t min_y = axis_y.clip_min, max_y = axis_y.clip_max;
+    uint32_t* out = output.pixels.get();
+    const uint32_t* in = source.pixels.get();
+    const int32_t pitch = output.width, in_pitch = source.width;
     for (int32_t i = 0; i < n; ++i) {
         int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
-        axis_x.tile_range(i, regenerate, x0, x1);
-        axis_y.tile_range(i, regenerate, y0, y1);
-        int32_t dx = axis_x.tile_shift(i, regenerate_shifts);
-        int32_t dy = axis_y.tile_shift(i, regenerate_shifts);
-        if (!axis_x.shift_range(dx, x0, x1, sx0, sx1)) continue;
-        if (!axis_y.shift_range(dy, y0, y1, sy0, sy1)) continue;
+        walk_x.range(i, x0, x1);
+        walk_y.range(i, y0, y1);
+        if (!Axis::shift_within(shifts_x[i], min_x, max_x, x0, x1, sx0, sx1)) continue;
+        if (!Axis::shift_within(shifts_y[i], min_y, max_y, y0, y1, sy0, sy1)) continue;
+        if (x1 < x0 || y1 < y0) continue;
+        if (!component_rows::move_rect<Mode, FromOutput, Swap>(
+                out, pitch, in, in_pitch, x0, y0, x1 - x0 + 1, y1 - y0 + 1, sx0, sy0)) {
+            move.apply(output, source, scratch_a, scratch_b, x0, y0, x1, y1, sx0, sy0, sx1, sy1);
+        }
+    }
+}
+
+}  // namespace
+
+// The common case of a layer that only moves tiles, without the per-component dispatch.
+void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
+    if (regenerate) {
+        axis_x.regenerate_offsets(n);
+        axis_y.regenerate_offsets(n);
+    }
+    if (regenerate_shifts) {
+        axis_x.regenerate_shifts(n);
+        axis_y.regenerate_shifts(n);
+    }
+    const auto& move = *static_cast<const MoveComponent*>(components[0].get());
+    // A move that needs a scratch picture it does not have does nothing.
+    if ((move.from_output && !scratch_a) || (move.swap && !scratch_b)) return;
+    const int variant = (move.from_output ? 2 : 0) + (move.swap ? 1 : 0);
+    auto run = [&](auto tiles) {
+        tiles(move, axis_x, axis_y, n, *output, *source, scratch_a, scratch_b);
+    };
+    if (move.mode == 0) {
+        switch (variant) {
+            case 0:
+                return run(move_tiles<0, false, false>);
+            case 1:
+                return run(move_tiles<0, false, true>);
+            case 2:
+                return run(move_tiles<0, true, false>);
+            case 3:
+                return run(move_tiles<0, true, true>);
+        }
+    } else if (move.mode == 1) {
+        switch (variant) {
+            case 0:
+                return run(move_tiles<1, false, false>);
+            case 1:
+                return run(move_tiles<1, false, true>);
+            case 2:
+                return run(move_tiles<1, true, false>);
+            case 3:
+                return run(move_tiles<1, true, true>);
+        }
+    }
+    // Weighted mixes: the component's own rectangle operations, tile by tile.
+    const TileWalk walk_x = axis_x.walk();
+    const TileWalk walk_y = axis_y.walk();
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
+        walk_x.range(i, x0, x1);
+        walk_y.range(i, y0, y1);
+        if (!axis_x.shift_range(axis_x.shifts[i], x0, x1, sx0, sx1)) continue;
+        if (!axis_y.shift_range(axis_y.shifts[i], y0, y1, sy0, sy1)) continue;
         if (x1 < x0 || y1 < y0) continue;
         move.apply(*output, *source, scratch_a, scratch_b, x0, y0, x1, y1, sx0, sy0, sx1, sy1);
     }

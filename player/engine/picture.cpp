@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "player/engine/pixel_rows.h"
+
 namespace {
 
 constexpr uint32_t colour_mask = 0xFFFFFF;
@@ -110,13 +112,13 @@ void Picture::copy_rect(int32_t dx, int32_t dy, const Picture& src, int32_t sx0,
     if (sx1 < sx0 || sy1 < sy0) return;
     assert(rect_inside(src, sx0, sy0, sx1, sy1));
     assert(rect_inside(*this, dx, dy, dx + sx1 - sx0, dy + sy1 - sy0));
-    size_t row_bytes = static_cast<size_t>(sx1 - sx0 + 1) * 4;
+    const int32_t run = sx1 - sx0 + 1;
     const uint32_t* s = src.row(sy0) + sx0;
     uint32_t* d = row(dy) + dx;
     for (int32_t y = sy0; y <= sy1; ++y) {
-        // memmove: same picture is allowed for rectangles that do not overlap, and stays defined
-        // even if a caller ever breaks that.
-        std::memmove(d, s, row_bytes);
+        // Row copies behave as memmove: same picture is allowed for rectangles that do not
+        // overlap, and stays defined even if a caller ever breaks that.
+        copy_row(d, s, run);
         s += src.width;
         d += width;
     }
@@ -131,13 +133,7 @@ void Picture::average_rect(int32_t dx, int32_t dy, const Picture& src, int32_t s
     const uint32_t* s_row = src.row(sy0) + sx0;
     uint32_t* d_row = row(dy) + dx;
     for (int32_t y = sy0; y <= sy1; ++y) {
-        const uint32_t* s = s_row;
-        uint32_t* d = d_row;
-        uint32_t* end = d + run;
-        while (d != end) {
-            uint32_t dv = *d;
-            *d++ = ((*s++ >> 1) & 0x7F7F7F) + ((dv >> 1) & 0x7F7F7F) + (dv & 0x010101);
-        }
+        average_row(d_row, s_row, run);
         s_row += src.width;
         d_row += width;
     }
