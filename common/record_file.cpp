@@ -61,6 +61,15 @@ int32_t read_record(const char* path, void* buffer, int32_t size) {
     return read_record_at(path, buffer, size, 0);
 }
 
+bool read_format_record(const char* path, void* scratch, int32_t size, int32_t format) {
+    if (size < int32_t(sizeof format) || !scratch) return false;
+    std::memcpy(scratch, &format, sizeof format);
+    if (read_record(path, scratch, size) != size) return false;
+    int32_t read_format = 0;
+    std::memcpy(&read_format, scratch, sizeof read_format);
+    return read_format == format;
+}
+
 int32_t read_record_at(const char* path, void* buffer, int32_t size, int32_t offset) {
     if (size < 1 || offset < 0 || !buffer) return 0;
     int fd = open_path(path, O_RDONLY);

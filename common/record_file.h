@@ -11,6 +11,12 @@ constexpr int max_path_length = 259;
 // Up to size bytes from the start of the file; 0 when size < 1 or the file cannot be read.
 int32_t read_record(const char* path, void* buffer, int32_t size);
 
+// The record convention of the settings files: a file holds one record of a fixed size whose
+// first 32-bit field is its format number. Reads one record into the scratch copy, whose format
+// field is first set to the expected number; true only when the whole record was read and its
+// format number is the expected one. The caller takes the copy only then.
+bool read_format_record(const char* path, void* scratch, int32_t size, int32_t format);
+
 // Up to size bytes at offset; 0 when size < 1, offset < 0, or the file cannot be read there.
 int32_t read_record_at(const char* path, void* buffer, int32_t size, int32_t offset);
 

@@ -17,9 +17,8 @@ namespace {
 
 // The record in the file as it was read, taken only when whole and of the right format.
 bool read_sound_settings(SoundSettingsRecord* scratch) {
-    scratch->format = 1;
-    return read_record(sound_settings_path, scratch, sound_settings_size) == sound_settings_size &&
-           scratch->format == sound_settings.format;
+    return read_format_record(sound_settings_path, scratch, sound_settings_size,
+                              sound_settings.format);
 }
 
 }  // namespace

@@ -47,9 +47,7 @@ bool read_settings_file(SettingsRecord* record) {
 
 bool read_settings_file(const char* path, SettingsRecord* record) {
     SettingsRecord scratch{};
-    scratch.format = settings_format;
-    if (read_record(path, &scratch, record_size) != record_size) return false;
-    if (scratch.format != settings_format) return false;
+    if (!read_format_record(path, &scratch, record_size, settings_format)) return false;
     clamp_table_indices(&scratch);
     *record = scratch;
     return true;

@@ -139,3 +139,24 @@ TEST(FileBuffer, LoadsBinaryAndText) {
     EXPECT_EQ(buffer.size, 0);
     EXPECT_EQ(buffer.is_text, 0);
 }
+
+TEST(RecordFile, FormatRecordsAreTakenOnlyWholeAndOfTheirFormat) {
+    TempFolder dir;
+    struct Record {
+        int32_t format;
+        int32_t value;
+    };
+    auto write = [&](const char* name, Record r, int32_t size) {
+        std::string path = dir.file(name);
+        write_file(path, std::string(reinterpret_cast<const char*>(&r), size_t(size)));
+        return path;
+    };
+    Record scratch{};
+    EXPECT_TRUE(read_format_record(write("good", {2, 7}, 8).c_str(), &scratch, 8, 2));
+    EXPECT_EQ(scratch.value, 7);
+    EXPECT_FALSE(read_format_record(write("foreign", {3, 7}, 8).c_str(), &scratch, 8, 2));
+    EXPECT_FALSE(read_format_record(write("short", {2, 7}, 6).c_str(), &scratch, 8, 2));
+    EXPECT_FALSE(read_format_record(dir.file("missing").c_str(), &scratch, 8, 2));
+    // A file cut before its format field still reads as the wrong format, not as the right one.
+    EXPECT_FALSE(read_format_record(write("empty", {2, 7}, 0).c_str(), &scratch, 8, 2));
+}
