@@ -83,11 +83,12 @@ test_windowed() {
         fail "the window never got the frame size"
     read -r x y w h < <(window_geometry "$window")
     note "window at $x $y, $w x $h"
+    local region="$((w - 2))x$((h - 30))+$((x + 1))+$((y + 25))"
+    wait_picture "$region" || fail "no picture in the window"
     local a b
     a=$(shot windowed-1)
     sleep 0.5
     b=$(shot windowed-2)
-    local region="$((w - 2))x$((h - 30))+$((x + 1))+$((y + 25))"
     convert "$a" -crop "$region" +repage "$session_work/wa.png"
     convert "$b" -crop "$region" +repage "$session_work/wb.png"
     local differing
@@ -135,8 +136,7 @@ saver_session() {
     saver_window=$found_window
     wait_for 20 sh -c "[ \"\$(xwininfo -id $saver_window | awk '/^ *Width/ {print \$NF}')\" = $sw ]" ||
         fail "the screen saver is not full screen"
-    # The show's first frames are on the screen.
-    sleep 0.5
+    wait_picture "200x200+$((sw / 2 - 100))+$((sh / 2 - 100))" || fail "no picture on the screen"
 }
 
 # moves <dx> <count>: the pointer moves by dx pixels, count times, slowly enough for the show
@@ -369,8 +369,8 @@ test_preview() {
     wait_for 20 sh -c "[ \"\$(perl -e 'open F,\"<\",\$ARGV[0] or exit; binmode F; seek F,104,0; read F,\$b,8; my (\$a,\$c)=unpack(\"l<l<\",\$b); print((\$a||\$c)?1:0)' '$data/cfx9cfg.bin')\" = 1 ]" ||
         fail "the preview did not register its window"
     read -r x y w h < <(window_geometry "$host_id")
+    wait_picture "${w}x${h}+${x}+${y}" || fail "nothing drawn in the host"
     local a b
-    sleep 1
     a=$(shot preview-1)
     sleep 0.5
     b=$(shot preview-2)
