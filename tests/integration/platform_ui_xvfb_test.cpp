@@ -428,7 +428,17 @@ TEST_F(Xvfb, FullScreenCoversTheScreenAndHearsAltF4) {
 TEST_F(Xvfb, MessageBoxWaitsUntilDismissed) {
     start(24);
     start_demo({"box"});
-    std::string window = xdotool({"search", "--sync", "--name", "Chromaflux 9"});
+    // The box names itself in UTF-8 only, which xdotool's search does not read.
+    std::string window;
+    for (int i = 0; i < 150 && window.empty(); ++i) {
+        std::istringstream tree(run({"xwininfo", "-root", "-tree"}, display));
+        for (std::string row; std::getline(tree, row);)
+            if (row.find("\"Chromaflux 9\"") != std::string::npos) {
+                std::istringstream(row) >> window;
+                break;
+            }
+        if (window.empty()) usleep(100000);
+    }
     ASSERT_FALSE(window.empty());
     EXPECT_EQ(wait_exit(demo, 300), -1);  // still showing
     xdotool({"windowactivate", "--sync", window});

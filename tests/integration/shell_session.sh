@@ -241,14 +241,14 @@ focus() {
     xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
 }
 
-# wait_picture <region WxH+X+Y> [seconds]: polls screenshots until the region shows a picture
-# (more than 100 colours); the last screenshot's path in picture_shot.
+# wait_picture <region WxH+X+Y> [seconds] [colours]: polls screenshots until the region shows a
+# picture (more than that many colours, 100 unless told); the last screenshot in picture_shot.
 wait_picture() {
-    local region=$1 seconds=${2:-30} i
+    local region=$1 seconds=${2:-30} colours=${3:-100} i
     for ((i = 0; i < seconds * 4; i++)); do
         picture_shot="$session_work/waiting.png"
         import -window root "$picture_shot" 2>/dev/null &&
-            [ "$(colour_count "$picture_shot" "$region")" -gt 100 ] && return 0
+            [ "$(colour_count "$picture_shot" "$region")" -gt "$colours" ] && return 0
         sleep 0.25
     done
     return 1

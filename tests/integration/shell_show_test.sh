@@ -136,7 +136,8 @@ saver_session() {
     saver_window=$found_window
     wait_for 20 sh -c "[ \"\$(xwininfo -id $saver_window | awk '/^ *Width/ {print \$NF}')\" = $sw ]" ||
         fail "the screen saver is not full screen"
-    wait_picture "200x200+$((sw / 2 - 100))+$((sh / 2 - 100))" || fail "no picture on the screen"
+    # Even the smallest picture size, stretched, has a few dozen colours.
+    wait_picture "200x200+$((sw / 2 - 100))+$((sh / 2 - 100))" 30 16 || fail "no picture on the screen"
 }
 
 # moves <dx> <count>: the pointer moves by dx pixels, count times, slowly enough for the show
@@ -218,7 +219,7 @@ test_hotkeys() {
     [ "$(settings_field sp_brightness_level)" = -250 ] || fail "brightness $(settings_field sp_brightness_level)"
     [ "$(settings_field screensize_index)" = 3 ] || fail "picture size $(settings_field screensize_index)"
     [ "$(settings_field text_art_mode)" = 1 ] || fail "text art $(settings_field text_art_mode)"
-    [ "$(settings_field info_mode)" = 0 ] || fail "SPACE did not switch the info line off"
+    [ "$(settings_field info_mode)" = 1 ] || fail "F12's message did not switch the info line on"
     [ "$(settings_field fullscrn_blt_mode)" = 1 ] || fail "presentation mode $(settings_field fullscrn_blt_mode)"
     [ "$(actrec)" = 3 ] || fail "two right arrows left movie $(actrec)"
 
@@ -230,11 +231,12 @@ test_hotkeys() {
     [ "$(settings_field screensize_index)" = 13 ] || fail "picture size $(settings_field screensize_index)"
     note "F9 on brightness 250 gives -250, and again 250"
     saver_session max_mouse_move=2
-    key_slowly F12 F12 F9 F9 Left
+    key_slowly F12 F12 F9 F9 Left space
     xdotool key Escape
     ends_soon "Esc did not end it"
     [ "$(settings_field sp_brightness_level)" = 250 ] || fail "brightness $(settings_field sp_brightness_level)"
     [ "$(actrec)" = 20 ] || fail "the left arrow from movie 1 gave $(actrec)"
+    [ "$(settings_field info_mode)" = 0 ] || fail "SPACE did not switch the info line off"
 }
 
 # White pixels' bounding box in the top part of a screenshot: "W H X Y", or "0 0 0 0".
@@ -353,12 +355,15 @@ test_movies() {
 }
 
 # preview_host <width> <height>: a host window; its X id in host_id.
+hosts=0
 preview_host() {
-    "$CFX_PREVIEW_HOST" "$1" "$2" >"$session_work/host.out" &
+    hosts=$((hosts + 1))
+    local out="$session_work/host-$hosts.out"
+    "$CFX_PREVIEW_HOST" "$1" "$2" >"$out" &
     host_pid=$!
     session_pids+=($host_pid)
-    wait_for 20 test -s "$session_work/host.out" || fail "no host window"
-    host_id=$(head -n1 "$session_work/host.out")
+    wait_for 20 test -s "$out" || fail "no host window"
+    host_id=$(head -n1 "$out")
 }
 
 test_preview() {
@@ -383,13 +388,16 @@ test_preview() {
     note "a small preview never changes movies"
     [ "$(actrec)" = 1 ] || fail "a preview 320 wide changed the movie"
     note "the preview follows its host"
-    xdotool windowmove "$host_id" 500 400
-    wait_for 10 sh -c "xwininfo -id $host_id | grep -q 'Absolute upper-left X:  500'" || fail "the host did not move"
-    sleep 0.3
-    read -r x y w h < <(window_geometry "$host_id")
-    local moved
-    moved=$(shot preview-moved)
-    [ "$(colour_count "$moved" "${w}x${h}+${x}+${y}")" -gt 100 ] || fail "the preview did not follow"
+    local old_x=$x
+    xdotool windowmove "$host_id" 600 450
+    local i
+    for ((i = 0; i < 100; i++)); do
+        read -r x y w h < <(window_geometry "$host_id")
+        [ "$x" != "$old_x" ] && break
+        sleep 0.1
+    done
+    [ "$x" != "$old_x" ] || fail "the host did not move"
+    wait_picture "${w}x${h}+${x}+${y}" 10 || fail "the preview did not follow its host to $x $y"
     note "the end unregisters the window"
     kill -TERM "$player_pid"
     expect_no_box 0
@@ -400,7 +408,7 @@ test_preview() {
     note "a preview 400 wide changes movies like the screen saver; 399 does not"
     preview_host 399 300
     start_player /p "$host_id"
-    still_running 2 || fail "the preview ended"
+    still_running 2 || { player_exit_code 1; fail "the preview ended with $?"; }
     [ "$(actrec)" = 1 ] || fail "a preview 399 wide changed the movie"
     kill -TERM "$player_pid"
     expect_no_box 0
