@@ -935,6 +935,18 @@ void unlock_window_pixels(WindowHandle handle, const Rect& changed) {
                                 changed.right + origin.x, changed.bottom + origin.y});
 }
 
+bool native_window_place(WindowHandle handle, void** native, Rect* area) {
+    ScreenWindow* top = top_level_of(handle);
+    if (!top || !top->sdl || !is_window_visible(handle)) return false;
+    Point origin = client_origin_in_native(handle);
+    Rect client;
+    get_client_rect(handle, &client);
+    if (native) *native = top->sdl;
+    if (area)
+        *area = Rect{origin.x, origin.y, origin.x + client.width(), origin.y + client.height()};
+    return true;
+}
+
 void* native_sdl_window(WindowHandle handle) {
     ScreenWindow* top = top_level_of(handle);
     return top ? top->sdl : nullptr;

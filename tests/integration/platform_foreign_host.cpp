@@ -14,9 +14,8 @@ int main() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 1;
     int screen = DefaultScreen(display);
-    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 50, 50, 200, 150,
-                                        0, BlackPixel(display, screen),
-                                        BlackPixel(display, screen));
+    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 50, 50, 200, 150, 0,
+                                        BlackPixel(display, screen), BlackPixel(display, screen));
     XStoreName(display, window, "cfx foreign host");
     XSelectInput(display, window, StructureNotifyMask);
     XMapWindow(display, window);

@@ -91,14 +91,10 @@ LResult demo_procedure(WindowHandle window, uint32_t message, WParam wparam, LPa
 }
 
 const MenuItemTemplate file_items[] = {
-    {MF_SEPARATOR, 0, ""},
-    {MF_STRING, 1000, "About"},
-    {MF_SEPARATOR, 0, ""},
-    {MF_STRING, 40001, "Pictovia on the WEB"},
-    {MF_SEPARATOR, 0, ""},
-    {MF_STRING, 1002, "Toggle Full-Screen\tAlt+Enter"},
-    {MF_SEPARATOR, 0, ""},
-    {MF_STRING, 1001, "E&xit\tAlt+X"},
+    {MF_SEPARATOR, 0, ""}, {MF_STRING, 1000, "About"},
+    {MF_SEPARATOR, 0, ""}, {MF_STRING, 40001, "Pictovia on the WEB"},
+    {MF_SEPARATOR, 0, ""}, {MF_STRING, 1002, "Toggle Full-Screen\tAlt+Enter"},
+    {MF_SEPARATOR, 0, ""}, {MF_STRING, 1001, "E&xit\tAlt+X"},
     {MF_SEPARATOR, 0, ""},
 };
 const MenuPopupTemplate popups[] = {{"&File", file_items, int(std::size(file_items))}};
@@ -117,8 +113,7 @@ const ControlTemplate dialog_controls[] = {
     {2057, ControlKind::button, "Video expert", 165, 9, 68, 15, tab | WS_DISABLED},
     {IDC_STATIC, ControlKind::button, "Movie", 9, 31, 225, 86, WS_VISIBLE | BS_GROUPBOX},
     {2068, ControlKind::button, "Once change Movie and", 18, 43, 95, 15, tab | BS_AUTOCHECKBOX},
-    {2064, ControlKind::static_text, "each 10 sec", 114, 43, 46, 15,
-     WS_VISIBLE | SS_CENTERIMAGE},
+    {2064, ControlKind::static_text, "each 10 sec", 114, 43, 46, 15, WS_VISIBLE | SS_CENTERIMAGE},
     {2061, ControlKind::button, "Random Chain", 161, 43, 63, 15,
      tab | BS_AUTOCHECKBOX | BS_LEFTTEXT},
     {2062, ControlKind::trackbar, "", 13, 62, 217, 15, tab | TBS_NOTICKS},
@@ -129,9 +124,16 @@ const ControlTemplate dialog_controls[] = {
      tab | BS_AUTO3STATE | BS_PUSHLIKE},
     {2058, ControlKind::button, "Preview Movie", 128, 127, 105, 15, tab},
 };
-const DialogTemplate demo_dialog{
-    "SuperCfg Dialog", 0, 0, 243, 153, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
-    "MS Sans Serif", 8, dialog_controls, int(std::size(dialog_controls))};
+const DialogTemplate demo_dialog{"SuperCfg Dialog",
+                                 0,
+                                 0,
+                                 243,
+                                 153,
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
+                                 "MS Sans Serif",
+                                 8,
+                                 dialog_controls,
+                                 int(std::size(dialog_controls))};
 
 intptr_t dialog_procedure(WindowHandle dialog, uint32_t message, WParam wparam, LParam lparam) {
     switch (message) {
@@ -204,9 +206,9 @@ int main(int argc, char** argv) {
         Rect outer{0, 0, 320, 240};
         uint32_t style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
         adjust_window_rect(&outer, style, true);
-        WindowHandle window = create_window(0, "cfx demo", "cfx demo window", style, 40, 40,
-                                            outer.width(), outer.height(), 0, load_menu(102),
-                                            nullptr);
+        WindowHandle window =
+            create_window(0, "cfx demo", "cfx demo window", style, 40, 40, outer.width(),
+                          outer.height(), 0, load_menu(102), nullptr);
         if (!window) return 4;
         show_window(window, SW_SHOW);
         say("READY");
@@ -223,8 +225,8 @@ int main(int argc, char** argv) {
         if (!parent) return 24;
         Rect client;
         get_client_rect(parent, &client);
-        WindowHandle preview = create_window(0, "cfx demo", "Preview", WS_CHILD | WS_VISIBLE, 0,
-                                             0, client.right, client.bottom, parent, 0, nullptr);
+        WindowHandle preview = create_window(0, "cfx demo", "Preview", WS_CHILD | WS_VISIBLE, 0, 0,
+                                             client.right, client.bottom, parent, 0, nullptr);
         if (!preview) return 25;
         set_timer(preview, 1, 10);
         say("READY %d %d", client.right, client.bottom);
@@ -234,8 +236,8 @@ int main(int argc, char** argv) {
     }
     if (mode == "fullscreen") {
         fill_colour = rgb(0, 0, 255);
-        WindowHandle window = create_window(0, "cfx demo", "cfx demo full", WS_POPUP, 0, 0, 64, 64,
-                                            0, 0, nullptr);
+        WindowHandle window =
+            create_window(0, "cfx demo", "cfx demo full", WS_POPUP, 0, 0, 64, 64, 0, 0, nullptr);
         if (!window) return 4;
         show_window(window, SW_SHOW);
         if (!enter_window_full_screen(window, get_system_metrics(SM_CXSCREEN),

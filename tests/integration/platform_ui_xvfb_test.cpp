@@ -93,7 +93,8 @@ bool wait_line(Child& child, const std::string& prefix, std::string* line = null
         }
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
-        int spent = int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+        int spent =
+            int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
         if (spent > timeout_ms) return false;
         pollfd fd{child.out, POLLIN, 0};
         if (poll(&fd, 1, timeout_ms - spent) <= 0) continue;
@@ -189,7 +190,8 @@ class Xvfb : public ::testing::Test {
     std::string xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
         std::string out = run(args, display);
-        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+            out.pop_back();
         return out;
     }
     // The window's own place on the screen (inside any frame the window manager adds).
@@ -209,9 +211,7 @@ class Xvfb : public ::testing::Test {
         screen.assign(std::istreambuf_iterator<char>(file), {});
         ASSERT_EQ(screen.size(), size_t(800 * 600 * 3));
     }
-    void save_png(const std::string& path) {
-        run({"import", "-window", "root", path}, display);
-    }
+    void save_png(const std::string& path) { run({"import", "-window", "root", path}, display); }
     Pixel at(int x, int y) const {
         size_t i = (size_t(y) * 800 + size_t(x)) * 3;
         return Pixel{uint8_t(screen[i]), uint8_t(screen[i + 1]), uint8_t(screen[i + 2])};
@@ -291,8 +291,8 @@ class XvfbWindow : public Xvfb {
         Pixel popup = at(x + 60, y + 20 + 3 + 8 + 8);
         EXPECT_TRUE(near(popup, 212, 208, 200) || depth == 16)
             << popup.r << " " << popup.g << " " << popup.b;
-        xdotool({"mousemove", "--sync", std::to_string(x + 40),
-                 std::to_string(y + 20 + 3 + 8 + 8)});
+        xdotool(
+            {"mousemove", "--sync", std::to_string(x + 40), std::to_string(y + 20 + 3 + 8 + 8)});
         xdotool({"click", "1"});
         EXPECT_TRUE(wait_line(demo, "COMMAND 1000"));
         // The keyboard way: Alt alone, then the underlined letter of Exit.
@@ -344,7 +344,8 @@ TEST_F(Xvfb, DialogKeyboardMouseAndLook) {
     int x = 0, y = 0;
     geometry(window, &x, &y);
     screenshot();
-    if (const char* shots = getenv("CFX_SCREENSHOT_DIR")) save_png(std::string(shots) + "/dialog.png");
+    if (const char* shots = getenv("CFX_SCREENSHOT_DIR"))
+        save_png(std::string(shots) + "/dialog.png");
     EXPECT_TRUE(near(at(x + 4, y + 4), 212, 208, 200));
     // The default OK button: black frame at its corner (9, 9 dialog units → 14, 15 pixels).
     EXPECT_TRUE(near(at(x + 14, y + 15), 0, 0, 0));
