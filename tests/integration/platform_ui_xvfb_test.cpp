@@ -225,8 +225,6 @@ class Xvfb : public ::testing::Test {
     std::string screen;
 };
 
-// Keys, clicks, the menu and the accelerators of a window, at either depth.
-void drive_window(Xvfb& test, bool sixteen_bits);
 
 class XvfbWindow : public Xvfb {
   public:

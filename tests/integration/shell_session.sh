@@ -158,9 +158,17 @@ colour_count() {
     convert "$1" -crop "$2" +repage -format %k info:
 }
 
-# The colour of one pixel as "srgb(r,g,b)".
+# The colour of one pixel as "r,g,b", each 0 to 255.
 pixel_at() {
-    convert "$1" -format "%[pixel:p{$2,$3}]" info:
+    local p="p{$2,$3}"
+    convert "$1" -format "%[fx:int(255*$p.r+0.5)],%[fx:int(255*$p.g+0.5)],%[fx:int(255*$p.b+0.5)]" info:
+}
+
+# near <r,g,b> <r,g,b>: the colours differ by at most 8 in each channel (a 16-bit screen keeps
+# 5 or 6 bits of each).
+near() {
+    perl -e '@a = split /,/, $ARGV[0]; @b = split /,/, $ARGV[1];
+             for (0..2) { exit 1 if abs($a[$_] - $b[$_]) > 8 } exit 0' "$1" "$2"
 }
 
 # The visual settings record: 28 little-endian 32-bit fields, by name.

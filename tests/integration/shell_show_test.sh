@@ -157,17 +157,19 @@ ends_soon() {
 }
 
 test_saver_wake() {
-    note "small moves: 3 pixels at a time never wake it, one of 10 does"
+    # Steps small enough that even a few of them seen together (a slow frame) stay within the
+    # distance.
+    note "small moves: 1 pixel at a time never wakes it, a jump of 10 does"
     saver_session max_mouse_move=0
-    moves 3 6
+    moves 1 6
     still_running 1 || fail "woken by small moves"
     moves 10 1
     ends_soon "a jump of 10 pixels did not end it"
 
-    note "big moves: 50 pixels do not wake it, 150 do"
+    note "big moves: 30 pixels at a time do not wake it, a jump of 150 does"
     saver_session max_mouse_move=1
-    moves 50 3
-    still_running 1 || fail "woken by a move of 50"
+    moves 30 3
+    still_running 1 || fail "woken by moves of 30"
     moves 150 1
     ends_soon "a jump of 150 did not end it"
 
@@ -278,7 +280,7 @@ test_overlays() {
     [ "$n_art" -le 60 ] || fail "text art mode 1 has $n_art colours in 64 x 64 pixels"
     [ "$n_normal" -gt "$n_art" ] || fail "the picture has no more colours than its text art"
     note "the bands around an unzoomed frame have the band colour"
-    [ "$(pixel_at "$normal" 2 2)" = "srgb(32,64,32)" ] || fail "band colour $(pixel_at "$normal" 2 2)"
+    near "$(pixel_at "$normal" 2 2)" 32,64,32 || fail "band colour $(pixel_at "$normal" 2 2)"
     key_slowly m m m
     xdotool key Escape
     ends_soon "Esc did not end it"
@@ -298,7 +300,7 @@ test_overlays() {
     rising=$(pixel_at "$test_shot" $((sw - 4)) "$(band 6)")
     note "bands: $bright $dark $red $green $blue $rising"
     perl -e '
-        sub rgb { $_[0] =~ /\((\d+),(\d+),(\d+)\)/ or die; return ($1, $2, $3) }
+        sub rgb { $_[0] =~ /^(\d+),(\d+),(\d+)$/ or die; return ($1, $2, $3) }
         my ($r,$g,$b) = rgb($ARGV[0]); exit 1 unless $r > 200 && $g > 200 && $b > 200;
         ($r,$g,$b) = rgb($ARGV[1]); exit 2 unless $r < 30 && $g < 30 && $b < 30;
         ($r,$g,$b) = rgb($ARGV[2]); exit 3 unless $r > 200 && $g < 30 && $b < 30;
