@@ -976,6 +976,8 @@ bool enter_window_full_screen(WindowHandle handle, int width, int height, int re
     }
     if (result != 0) return false;
     window->full_screen = true;
+    // Raised and given the keyboard now; losing the focus later takes the screen away.
+    window->has_focus = true;
     window->rect = Rect{0, 0, width, height};
     SDL_ShowWindow(window->sdl);
     SDL_RaiseWindow(window->sdl);

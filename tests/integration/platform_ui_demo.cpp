@@ -64,6 +64,7 @@ LResult demo_procedure(WindowHandle window, uint32_t message, WParam wparam, LPa
             return 0;
         case WM_ACTIVATE:
             say("ACTIVATE %u", low_word(wparam));
+            say("HOLDS %d", window_holds_screen(window) ? 1 : 0);
             return 0;
         case WM_ACTIVATEAPP:
             say("ACTIVATEAPP %u", unsigned(wparam));

@@ -225,7 +225,6 @@ class Xvfb : public ::testing::Test {
     std::string screen;
 };
 
-
 class XvfbWindow : public Xvfb {
   public:
     void check(int depth) {
@@ -409,7 +408,7 @@ TEST_F(Xvfb, PreviewDrawsIntoAForeignWindowFollowsItAndEndsWithIt) {
     EXPECT_EQ(wait_exit(demo, 5000), 0);
 }
 
-TEST_F(Xvfb, FullScreenCoversTheScreenAndHearsAltF4) {
+TEST_F(Xvfb, FullScreenCoversTheScreenLosesItWithTheFocusAndHearsAltF4) {
     start(24);
     start_demo({"fullscreen"});
     ASSERT_TRUE(wait_line(demo, "READY"));
@@ -417,6 +416,17 @@ TEST_F(Xvfb, FullScreenCoversTheScreenAndHearsAltF4) {
     screenshot();
     for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {0, 599}, {799, 599}, {400, 300}})
         EXPECT_TRUE(near(at(x, y), 0, 0, 255)) << x << "," << y;
+    // Another window taking the focus takes the screen away until the show is active again.
+    host = spawn({PLATFORM_FOREIGN_HOST}, display, true);
+    std::string id;
+    ASSERT_TRUE(wait_line(host, "", &id));
+    xdotool({"windowactivate", id});
+    ASSERT_TRUE(wait_line(demo, "HOLDS 0"));
+    std::string window = xdotool({"search", "--sync", "--name", "cfx demo full"});
+    ASSERT_FALSE(window.empty());
+    xdotool({"windowactivate", window});
+    ASSERT_TRUE(wait_line(demo, "HOLDS 1"));
+    usleep(300000);
     // The keyboard is ours in full screen, so Alt+F4 arrives as a system key.
     xdotool({"key", "alt+F4"});
     std::string line;
