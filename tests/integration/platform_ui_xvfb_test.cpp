@@ -297,6 +297,11 @@ class XvfbWindow : public Xvfb {
         usleep(200000);
         xdotool({"key", "x"});
         EXPECT_TRUE(wait_line(demo, "COMMAND 1001"));
+        // Minimised and restored: the size notifications say so.
+        xdotool({"windowminimize", "--sync", window});
+        EXPECT_TRUE(wait_line(demo, "SIZE 1 0 0"));
+        xdotool({"windowactivate", "--sync", window});
+        EXPECT_TRUE(wait_line(demo, "SIZE 0 320 240"));
     }
 };
 
