@@ -5,10 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
 
 namespace {
 
