@@ -147,7 +147,7 @@ inline void put_row(uint32_t* d, const uint32_t* s, int32_t n) {
 }
 
 // Overlapping moves of tiles up to this many pixels are snapshot on the stack.
-constexpr int32_t small_tile = 64;
+constexpr int32_t small_tile = 256;
 
 // The pixel work of a move of mode 0 (copy) or 1 (average) with the flags fixed, on the output
 // (out, pitch) and the bound source (in, in_pitch); the tile at (tx0, ty0) and the shifted place

@@ -181,14 +181,72 @@ inline void run_component(const Component* component, Picture& output, const Pic
     }
 }
 
+// Tile counts from which the in-place procedure draws band by band.
+constexpr int32_t banded_tiles_from = 256;
+// Rows per band: a band's tiles share a few rows of the frame, which stay in the cache while
+// they are drawn.
+constexpr int band_shift = 3;
+
+// Calls draw (x0, y0, x1, y1) on every tile of this frame that is not empty. Each pixel of an
+// in-place tile goes through the same components whichever tile reaches it first, so the
+// tiles may be drawn in any order; many tiles are drawn band by band, so that tiles near each
+// other in the frame are drawn one after the other instead of all over it.
+template <typename Draw>
+void Layer::draw_in_place(int32_t n, Draw draw) {
+    const TileWalk walk_x = axis_x.walk();
+    const TileWalk walk_y = axis_y.walk();
+    const int32_t min_y = axis_y.clip_min;
+    const bool banded = n >= banded_tiles_from && axis_y.clip_max >= min_y &&
+                        output->width <= 65536 && output->height <= 65536;
+    if (!banded) {
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t x0, x1, y0, y1;
+            walk_x.range(i, x0, x1);
+            walk_y.range(i, y0, y1);
+            if (x1 < x0 || y1 < y0) continue;
+            draw(x0, y0, x1, y1);
+        }
+        return;
+    }
+    // Packed rectangles: clipped ranges lie inside the output, so every corner is 0…65535.
+    const int32_t band_count = ((axis_y.clip_max - min_y) >> band_shift) + 1;
+    if (bands.boxes.size() < static_cast<size_t>(n)) {
+        bands.boxes.resize(static_cast<size_t>(n));
+        bands.sorted.resize(static_cast<size_t>(n));
+    }
+    bands.starts.assign(static_cast<size_t>(band_count) + 1, 0);
+    uint64_t* boxes = bands.boxes.data();
+    int32_t* starts = bands.starts.data();
+    int32_t m = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t x0, x1, y0, y1;
+        walk_x.range(i, x0, x1);
+        walk_y.range(i, y0, y1);
+        if (x1 < x0 || y1 < y0) continue;
+        boxes[m++] = static_cast<uint64_t>(x0) | static_cast<uint64_t>(x1) << 16 |
+                     static_cast<uint64_t>(y0) << 32 | static_cast<uint64_t>(y1) << 48;
+        ++starts[((y0 - min_y) >> band_shift) + 1];
+    }
+    for (int32_t b = 0; b < band_count; ++b)
+        starts[b + 1] += starts[b];
+    uint64_t* sorted = bands.sorted.data();
+    for (int32_t j = 0; j < m; ++j) {
+        const auto y0 = static_cast<int32_t>(boxes[j] >> 32 & 0xFFFF);
+        sorted[starts[(y0 - min_y) >> band_shift]++] = boxes[j];
+    }
+    for (int32_t j = 0; j < m; ++j) {
+        const uint64_t box = sorted[j];
+        draw(static_cast<int32_t>(box & 0xFFFF), static_cast<int32_t>(box >> 32 & 0xFFFF),
+             static_cast<int32_t>(box >> 16 & 0xFFFF), static_cast<int32_t>(box >> 48));
+    }
+}
+
 // Colour maps and bit operations on the tiles themselves; shifts are never drawn or used.
 void Layer::render_in_place(int32_t n, int count, bool regenerate) {
     if (regenerate) {
         axis_x.regenerate_offsets(n);
         axis_y.regenerate_offsets(n);
     }
-    const TileWalk walk_x = axis_x.walk();
-    const TileWalk walk_y = axis_y.walk();
     Picture& out = *output;
     const Picture& in = *source;
     if (count == 1) {
@@ -196,30 +254,20 @@ void Layer::render_in_place(int32_t n, int count, bool regenerate) {
         const Component* component = components[0].get();
         if (component->kind == ComponentKind::ColourMap) {
             const auto& map = *static_cast<const ColourMapComponent*>(component);
-            for (int32_t i = 0; i < n; ++i) {
-                int32_t x0, x1, y0, y1;
-                walk_x.range(i, x0, x1);
-                walk_y.range(i, y0, y1);
+            draw_in_place(n, [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
                 map.apply(out, in, x0, y0, x1, y1);
-            }
+            });
             return;
         }
         if (component->kind == ComponentKind::BitOp) {
             const auto& bit_op = *static_cast<const BitOpComponent*>(component);
-            for (int32_t i = 0; i < n; ++i) {
-                int32_t x0, x1, y0, y1;
-                walk_x.range(i, x0, x1);
-                walk_y.range(i, y0, y1);
+            draw_in_place(n, [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
                 bit_op.apply(out, in, x0, y0, x1, y1);
-            }
+            });
             return;
         }
     }
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t x0, x1, y0, y1;
-        walk_x.range(i, x0, x1);
-        walk_y.range(i, y0, y1);
-        if (x1 < x0 || y1 < y0) continue;
+    draw_in_place(n, [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         for (int c = 0; c < count; ++c) {
             const Component* component = components[c].get();
             if (component->kind == ComponentKind::ColourMap ||
@@ -227,7 +275,7 @@ void Layer::render_in_place(int32_t n, int count, bool regenerate) {
                 run_component(component, out, in, nullptr, nullptr, x0, y0, x1, y1, x0, y0, x1, y1);
             }
         }
-    }
+    });
 }
 
 // Every kind, each tile with its shifted copy; a tile whose shifted copy leaves the clip range

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "player/engine/axis.h"
 #include "player/engine/camera.h"
@@ -40,6 +41,15 @@ struct LayerParams {
 };
 
 constexpr int layer_component_slots = 8;
+
+// Working arrays of the in-place procedure, which draws many tiles band by band: the tiles'
+// rectangles packed into 64-bit words, the same sorted by band, and the bands' starts. They
+// grow with the tile count and are kept from frame to frame.
+struct TileBands {
+    std::vector<uint64_t> boxes;
+    std::vector<uint64_t> sorted;
+    std::vector<int32_t> starts;
+};
 
 // Moving tiles over a rectangle of the frame, each run through the layer's components, then a
 // crossfade of the source into the output; optionally a camera whose view becomes the source.
@@ -88,6 +98,10 @@ class Layer {
 
   private:
     void render_in_place(int32_t n, int count, bool regenerate);
+    template <typename Draw>
+    void draw_in_place(int32_t n, Draw draw);
     void render_shifted(int32_t n, int count, bool regenerate, bool regenerate_shifts);
     void render_move(int32_t n, bool regenerate, bool regenerate_shifts);
+
+    TileBands bands;
 };

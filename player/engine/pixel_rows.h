@@ -6,33 +6,54 @@
 #include <cstdint>
 #include <cstring>
 
-// Copies n words; the rows may overlap, as with memmove (every short form loads before it
-// stores).
+// Copies of 4 and 16 words at a time, loaded into registers before anything is stored.
+struct Words2 {
+    uint64_t w;
+};
+struct Words4 {
+    uint64_t w[2];
+};
+template <typename Chunk>
+inline Chunk load_words(const uint32_t* p) {
+    Chunk c;
+    std::memcpy(&c, p, sizeof c);
+    return c;
+}
+template <typename Chunk>
+inline void store_words(uint32_t* p, const Chunk& c) {
+    std::memcpy(p, &c, sizeof c);
+}
+
+// Copies n words; the rows may overlap, as with memmove: every short form loads all of the row
+// before it stores, from chunks that overlap in the middle.
 inline void copy_row(uint32_t* d, const uint32_t* s, int32_t n) {
     if (n <= 2) {
         if (n == 2) {
-            uint64_t a;
-            std::memcpy(&a, s, 8);
-            std::memcpy(d, &a, 8);
+            store_words(d, load_words<Words2>(s));
         } else if (n == 1) {
             d[0] = s[0];
         }
         return;
     }
     if (n <= 4) {
-        uint64_t a, b;
-        std::memcpy(&a, s, 8);
-        std::memcpy(&b, s + n - 2, 8);
-        std::memcpy(d, &a, 8);
-        std::memcpy(d + n - 2, &b, 8);
+        const auto a = load_words<Words2>(s), b = load_words<Words2>(s + n - 2);
+        store_words(d, a);
+        store_words(d + n - 2, b);
         return;
     }
     if (n <= 8) {
-        uint64_t a[2], b[2];
-        std::memcpy(a, s, 16);
-        std::memcpy(b, s + n - 4, 16);
-        std::memcpy(d, a, 16);
-        std::memcpy(d + n - 4, b, 16);
+        const auto a = load_words<Words4>(s), b = load_words<Words4>(s + n - 4);
+        store_words(d, a);
+        store_words(d + n - 4, b);
+        return;
+    }
+    if (n <= 16) {
+        const auto a = load_words<Words4>(s), b = load_words<Words4>(s + 4);
+        const auto c = load_words<Words4>(s + n - 8), e = load_words<Words4>(s + n - 4);
+        store_words(d, a);
+        store_words(d + 4, b);
+        store_words(d + n - 8, c);
+        store_words(d + n - 4, e);
         return;
     }
     std::memmove(d, s, static_cast<size_t>(n) * 4);
