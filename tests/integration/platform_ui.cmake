@@ -6,7 +6,8 @@ target_link_libraries(platform_foreign_host PRIVATE X11)
 
 cfx_test(platform_ui_xvfb_test LABEL integration
   SOURCES integration/platform_ui_xvfb_test.cpp LIBS cfx_platform_core TIMEOUT 180)
-add_dependencies(platform_ui_xvfb_test platform_ui_demo platform_foreign_host)
+add_dependencies(platform_ui_xvfb_test platform_ui_demo platform_foreign_host cfxpreviewhost)
 target_compile_definitions(platform_ui_xvfb_test PRIVATE
   PLATFORM_UI_DEMO="$<TARGET_FILE:platform_ui_demo>"
-  PLATFORM_FOREIGN_HOST="$<TARGET_FILE:platform_foreign_host>")
+  PLATFORM_FOREIGN_HOST="$<TARGET_FILE:platform_foreign_host>"
+  CFX_PREVIEW_HOST="$<TARGET_FILE:cfxpreviewhost>")

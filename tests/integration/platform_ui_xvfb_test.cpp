@@ -413,6 +413,30 @@ TEST_F(Xvfb, PreviewDrawsIntoAForeignWindowFollowsItAndEndsWithIt) {
     EXPECT_EQ(wait_exit(demo, 5000), 0);
 }
 
+TEST_F(Xvfb, PreviewHostStartsAPreviewThatFollowsItAsItMoves) {
+    start(24);
+    // The host starts the demo with its area's id; the demo's lines come through the host.
+    host = spawn({CFX_PREVIEW_HOST, "--move", "60,40", "--", PLATFORM_UI_DEMO, "preview"}, display);
+    std::string line, id;
+    ASSERT_TRUE(wait_line(host, "", &id));
+    id = id.substr(0, id.find(' '));
+    ASSERT_TRUE(wait_line(host, "READY", &line));
+    EXPECT_EQ(line, "READY 152 112");
+    std::string first, second;
+    ASSERT_TRUE(wait_line(host, "ORIGIN", &first));
+    ASSERT_TRUE(wait_line(host, "ORIGIN", &second));
+    EXPECT_NE(first, second);
+    int x = 0, y = 0;
+    geometry(id, &x, &y);
+    std::string now = "ORIGIN " + std::to_string(x) + " " + std::to_string(y);
+    EXPECT_TRUE(second == now || wait_line(host, now)) << second << " / " << now;
+    // Closing the host ends the preview first, then the host with the preview's exit code.
+    kill(host.pid, SIGTERM);
+    ASSERT_TRUE(wait_line(host, "END", &line));
+    EXPECT_EQ(line, "END 0");
+    EXPECT_EQ(wait_exit(host, 8000), 0);
+}
+
 TEST_F(Xvfb, FullScreenCoversTheScreenLosesItWithTheFocusAndHearsAltF4) {
     start(24);
     start_demo({"fullscreen"});

@@ -1,0 +1,166 @@
+// cfxpreviewhost: plays the desktop's display settings for a screen saver's preview. It opens a
+// window with a preview area (an X window of its own), starts the given command with that
+// area's window id as its last argument, as the display settings start a preview, and can move
+// itself so that the preview has to follow. Closing the window (or SIGTERM) destroys the area
+// first, which ends a well-behaved preview, then waits for the command.
+//
+// Usage: cfxpreviewhost [--size WxH] [--move DX,DY] -- command [argument...]
+//   --size  the preview area (default 152x112, the classic monitor picture's screen)
+//   --move  every second the window steps by DX,DY and back again; arrow keys move it by 10
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+volatile sig_atomic_t ending = 0;
+
+void on_signal(int) {
+    ending = 1;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: cfxpreviewhost [--size WxH] [--move DX,DY] -- command [argument...]\n");
+    return 2;
+}
+
+long now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The command's exit code once it ended (-1 while it runs).
+int reap(pid_t child) {
+    int status = 0;
+    if (child <= 0 || waitpid(child, &status, WNOHANG) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 152, height = 112, step_x = 0, step_y = 0;
+    int first = 1;
+    for (; first < argc; ++first) {
+        std::string arg = argv[first];
+        if (arg == "--") {
+            ++first;
+            break;
+        }
+        if (arg == "--size" && first + 1 < argc) {
+            if (std::sscanf(argv[++first], "%dx%d", &width, &height) != 2) return usage();
+        } else if (arg == "--move" && first + 1 < argc) {
+            if (std::sscanf(argv[++first], "%d,%d", &step_x, &step_y) != 2) return usage();
+        } else {
+            return usage();
+        }
+    }
+    if (first >= argc || width < 1 || height < 1 || width > 4096 || height > 4096) return usage();
+
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "cfxpreviewhost: no X display\n");
+        return 1;
+    }
+    int screen = DefaultScreen(display);
+    const int margin = 24;
+    const unsigned long grey = 0xD4D0C8;  // as a 24-bit pixel; fine on deeper visuals too
+    Window frame = XCreateSimpleWindow(
+        display, RootWindow(display, screen), 60, 60, unsigned(width + 2 * margin),
+        unsigned(height + 2 * margin), 0, BlackPixel(display, screen),
+        DefaultDepth(display, screen) >= 24 ? grey : WhitePixel(display, screen));
+    Window area =
+        XCreateSimpleWindow(display, frame, margin, margin, unsigned(width), unsigned(height), 0,
+                            BlackPixel(display, screen), BlackPixel(display, screen));
+    XStoreName(display, frame, "Display Settings");
+    Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, frame, &delete_window, 1);
+    XSelectInput(display, frame, StructureNotifyMask | KeyPressMask);
+    XMapWindow(display, area);
+    XMapWindow(display, frame);
+    for (XEvent event;;) {
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && event.xmap.window == frame) break;
+    }
+    XSync(display, False);
+
+    // The command, with the area's id as one more argument; no shell is involved.
+    std::vector<std::string> words(argv + first, argv + argc);
+    words.push_back(std::to_string(static_cast<unsigned long>(area)));
+    std::vector<char*> args;
+    for (std::string& word : words)
+        args.push_back(word.data());
+    args.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        std::fprintf(stderr, "cfxpreviewhost: cannot start %s\n", args[0]);
+        return 1;
+    }
+    std::printf("%lu %d\n", static_cast<unsigned long>(area), int(child));
+    std::fflush(stdout);
+
+    signal(SIGTERM, on_signal);
+    signal(SIGINT, on_signal);
+    int x = 60, y = 60, code = -1;
+    bool stepped = false;
+    long next_move = now_ms() + 1000;
+    while (!ending && code < 0) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == delete_window)
+                ending = 1;
+            if (event.type == KeyPress) {
+                KeySym key = XLookupKeysym(&event.xkey, 0);
+                int dx = key == XK_Left ? -10 : key == XK_Right ? 10 : 0;
+                int dy = key == XK_Up ? -10 : key == XK_Down ? 10 : 0;
+                if (dx || dy) {
+                    x += dx, y += dy;
+                    XMoveWindow(display, frame, x, y);
+                }
+            }
+        }
+        if ((step_x || step_y) && now_ms() >= next_move) {
+            int sign = stepped ? -1 : 1;
+            x += sign * step_x, y += sign * step_y;
+            stepped = !stepped;
+            XMoveWindow(display, frame, x, y);
+            XFlush(display);
+            next_move += 1000;
+        }
+        code = reap(child);
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, 50);
+    }
+    // The area goes first: that is what ends a preview.
+    XDestroyWindow(display, area);
+    XSync(display, False);
+    for (int waited = 0; code < 0 && waited < 5000; waited += 20) {
+        usleep(20000);
+        code = reap(child);
+    }
+    if (code < 0) {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+        code = 1;
+    }
+    XDestroyWindow(display, frame);
+    XCloseDisplay(display);
+    return code;
+}
