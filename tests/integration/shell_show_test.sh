@@ -241,11 +241,23 @@ test_hotkeys() {
     [ "$(settings_field info_mode)" = 0 ] || fail "SPACE did not switch the info line off"
 }
 
-# White pixels' bounding box in the top part of a screenshot: "W H X Y", or "0 0 0 0".
-white_box() {
-    local box
-    box=$(convert "$1" -crop 1024x200+0+0 +repage -fill black +opaque white -format '%@' info:)
-    echo "$box" | sed 's/[x+]/ /g'
+# The width of the info line in a screenshot: the info text is white on black, drawn near the
+# top-left corner; the longest run of only black and white pixels from x = 12 on, over the rows
+# the text covers.
+info_line_width() {
+    convert "$1" -crop 1024x30+0+0 +repage -depth 8 txt:- | perl -ne '
+        next unless /^(\d+),(\d+): \((\d+),(\d+),(\d+)/;
+        my ($x, $y, $r, $g, $b) = ($1, $2, $3, $4, $5);
+        $plain{$y}{$x} = ($r == $g && $g == $b && ($r == 0 || $r == 255));
+        END {
+            my $best = 0;
+            for my $y (keys %plain) {
+                my $x = 12;
+                $x++ while $plain{$y}{$x};
+                $best = $x - 12 if $x - 12 > $best;
+            }
+            print "$best\n";
+        }'
 }
 
 test_overlays() {
@@ -258,11 +270,13 @@ test_overlays() {
     xdotool key p
     sleep 1.5
     long=$(shot info-long)
-    read -r sw_ sh_ sx_ sy_ < <(white_box "$short")
-    read -r lw_ lh_ lx_ ly_ < <(white_box "$long")
-    note "short line $sw_ wide, long line $lw_ wide"
-    [ "$sw_" -gt 20 ] || fail "no short info line"
-    [ "$lw_" -gt $((2 * sw_)) ] || fail "the long line ($lw_) is not longer than the short ($sw_)"
+    local short_width long_width
+    short_width=$(info_line_width "$short")
+    long_width=$(info_line_width "$long")
+    note "short line $short_width wide, long line $long_width wide"
+    [ "$short_width" -gt 40 ] || fail "no short info line"
+    [ "$long_width" -gt $((2 * short_width)) ] ||
+        fail "the long line ($long_width) is not longer than the short ($short_width)"
     xdotool key Escape
     ends_soon "Esc did not end it"
 
