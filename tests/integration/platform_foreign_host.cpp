@@ -19,9 +19,18 @@ int main() {
     XStoreName(display, window, "cfx foreign host");
     XSelectInput(display, window, StructureNotifyMask);
     XMapWindow(display, window);
-    for (XEvent event;;) {
-        XNextEvent(display, &event);
-        if (event.type == MapNotify) break;
+    // Shown once the window manager maps it; a manager slow to do so holds nothing up.
+    XSync(display, False);
+    for (int waited = 0; waited < 3000; waited += 10) {
+        bool mapped = false;
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            mapped = mapped || event.type == MapNotify;
+        }
+        if (mapped) break;
+        pollfd wait_fd{ConnectionNumber(display), POLLIN, 0};
+        poll(&wait_fd, 1, 10);
     }
     std::printf("%lu\n", static_cast<unsigned long>(window));
     std::fflush(stdout);

@@ -170,13 +170,21 @@ class Xvfb : public ::testing::Test {
         display = ":" + number;
         window_manager = spawn({"openbox", "--sm-disable"}, display);
         ASSERT_GT(window_manager.pid, 0);
-        for (int i = 0; i < 150; ++i) {
-            if (run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, display).find("window id") !=
-                std::string::npos)
-                return;
+        // openbox names itself before it manages windows; the test's windows must come after
+        // that, or it moves them once they are shown. A probe window tells: it is managed when
+        // openbox has put it into a frame of its own.
+        Child probe = spawn({PLATFORM_FOREIGN_HOST}, display, true);
+        std::string id;
+        bool managed = wait_line(probe, "", &id);
+        for (int i = 0; managed && i < 150; ++i) {
+            std::string tree = run({"xwininfo", "-id", id, "-children"}, display);
+            size_t parent = tree.find("Parent window id:");
+            managed = parent != std::string::npos;
+            if (managed && tree.find("(the root window)", parent) == std::string::npos) break;
             usleep(100000);
         }
-        FAIL() << "openbox did not start";
+        stop(probe);
+        ASSERT_TRUE(managed) << "openbox did not start";
     }
     void TearDown() override {
         for (Child* child : {&demo, &host, &window_manager, &server})
@@ -392,8 +400,11 @@ TEST_F(Xvfb, PreviewDrawsIntoAForeignWindowFollowsItAndEndsWithIt) {
     EXPECT_EQ(line, "ORIGIN " + std::to_string(x) + " " + std::to_string(y));
     usleep(300000);
     screenshot();
-    EXPECT_TRUE(near(at(x + 100, y + 75), 0, 255, 0));
-    EXPECT_TRUE(near(at(x + 199, y + 149), 0, 255, 0));
+    for (auto [px, py] : {std::pair{x + 100, y + 75}, {x + 199, y + 149}}) {
+        Pixel p = at(px, py);
+        EXPECT_TRUE(near(p, 0, 255, 0))
+            << px << "," << py << ": " << p.r << " " << p.g << " " << p.b;
+    }
 
     ASSERT_EQ(write(host.in, "move 420 300\n", 13), 13);
     ASSERT_TRUE(wait_line(host, "done"));

@@ -94,9 +94,18 @@ int main(int argc, char** argv) {
     XSelectInput(display, frame, StructureNotifyMask | KeyPressMask);
     XMapWindow(display, area);
     XMapWindow(display, frame);
-    for (XEvent event;;) {
-        XNextEvent(display, &event);
-        if (event.type == MapNotify && event.xmap.window == frame) break;
+    // Shown once the window manager maps it; a manager slow to do so holds nothing up.
+    XSync(display, False);
+    for (int waited = 0; waited < 3000; waited += 10) {
+        bool mapped = false;
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            mapped = mapped || (event.type == MapNotify && event.xmap.window == frame);
+        }
+        if (mapped) break;
+        pollfd wait_fd{ConnectionNumber(display), POLLIN, 0};
+        poll(&wait_fd, 1, 10);
     }
     XSync(display, False);
 
