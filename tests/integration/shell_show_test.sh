@@ -198,11 +198,16 @@ test_saver_wake() {
     ends_soon "Alt+F4 did not end it"
 }
 
+# Keys one after the other, each given time to be seen on its own: key-downs that pile up during
+# a frame are dropped after the first (the function keys act on key-down).
 key_slowly() {
     local key
     for key in "$@"; do
         xdotool key "$key"
-        sleep 0.4
+        case "$key" in
+            F[1-8]) sleep 1 ;;
+            *) sleep 0.4 ;;
+        esac
     done
 }
 
