@@ -1,5 +1,7 @@
 #include "player/shell/screen_links.h"
 
+#include <algorithm>
+
 #include "platform/ddraw/screen.h"
 #include "platform/ddraw/sdl_screen.h"
 #include "platform/window/menu.h"
@@ -54,8 +56,18 @@ class WindowLayerLink : public DisplayWindowLink {
     bool window_rect(WindowHandle window, Rect* rect) override {
         return get_window_rect(window, rect);
     }
+    // The placement kept from the window's first, tiny size would leave the grown window hanging
+    // off the screen's right and bottom edges; a window that fits the work area is pulled in.
     bool move_window(WindowHandle window, const Rect& rect, bool repaint) override {
-        return ::move_window(window, rect.left, rect.top, rect.width(), rect.height(), repaint);
+        if (!::move_window(window, rect.left, rect.top, rect.width(), rect.height(), repaint))
+            return false;
+        Rect placed, area;
+        if (!get_window_rect(window, &placed) || !work_area(&area)) return true;
+        int32_t x = placed.left, y = placed.top;
+        if (placed.right > area.right) x = std::max(area.left, x - (placed.right - area.right));
+        if (placed.bottom > area.bottom) y = std::max(area.top, y - (placed.bottom - area.bottom));
+        if (x == placed.left && y == placed.top) return true;
+        return set_window_pos(window, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     bool size_client_area(WindowHandle window, int32_t width, int32_t height,
                           bool with_menu) override {

@@ -81,7 +81,15 @@ test_windowed() {
     local window=$found_window
     wait_for 20 sh -c "xwininfo -id $window | grep -q 'Width: [1-9][0-9][0-9]'" ||
         fail "the window never got the frame size"
-    read -r x y w h < <(window_geometry "$window")
+    # Placed and sized: the geometry stops changing.
+    local before="" now i
+    for ((i = 0; i < 40; i++)); do
+        now=$(window_geometry "$window")
+        [ "$now" = "$before" ] && break
+        before=$now
+        sleep 0.3
+    done
+    read -r x y w h <<<"$now"
     note "window at $x $y, $w x $h"
     local region="$((w - 2))x$((h - 30))+$((x + 1))+$((y + 25))"
     wait_picture "$region" || fail "no picture in the window"
