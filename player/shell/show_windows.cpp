@@ -277,10 +277,8 @@ LResult saver_procedure(WindowHandle window, uint32_t message, WParam wparam, LP
             if (full_screen && wparam) hide_cursor();
             return default_processing(window, message, wparam, lparam);
         case WM_ACTIVATEAPP:
-            if (wparam == 0) {
-                mouse_wake_up(window);
-                return default_processing(window, WM_MOUSEMOVE, 0, 0);
-            }
+            // Losing the screen to another program counts as a move of the mouse.
+            if (wparam == 0) mouse_wake_up(window);
             return default_processing(window, message, wparam, lparam);
         case WM_SETCURSOR:
             if (full_screen) {
