@@ -35,12 +35,20 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# openbox claims the screen (_NET_SUPPORTING_WM_CHECK) before it is ready to manage windows; a
+# window mapped in between is never mapped, and SDL waits for that forever. The start-up
+# command runs only once openbox has taken over, so its file is the sign to go on.
+openbox --sm-disable --startup "touch '$work/wm-ready'" >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+for _ in $(seq 300); do
+    [ -e "$work/wm-ready" ] && break
     sleep 0.1
 done
+if [ ! -e "$work/wm-ready" ]; then
+    echo "openbox did not start:" >&2
+    cat "$work/openbox.log" >&2
+    exit 1
+fi
 
 if [ "$extra_mode" = 800x600 ]; then
     xrandr --newmode 800x600_60 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync &&
