@@ -124,6 +124,25 @@ int32_t Axis::tile_shift(int32_t i, bool regenerate) {
     return shifts[i];
 }
 
+bool Axis::shift_range(int32_t d, int32_t& lo, int32_t& hi, int32_t& lo2, int32_t& hi2) const {
+    lo2 = lo + d;
+    hi2 = hi + d;
+    if (d > 0) {
+        if (lo2 > clip_max) return false;
+        if (hi2 > clip_max) {
+            hi -= hi2 - clip_max;
+            hi2 = clip_max;
+        }
+    } else if (d < 0) {
+        if (hi2 < clip_min) return false;
+        if (lo2 < clip_min) {
+            lo += clip_min - lo2;
+            lo2 = clip_min;
+        }
+    }
+    return true;
+}
+
 void Axis::regenerate_offsets(int32_t count) {
     if (whole) return;  // a whole axis places its tile without drawing
     for (int32_t i = 0; i < count; ++i)

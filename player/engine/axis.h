@@ -49,27 +49,23 @@ struct Axis {
     int32_t tile_shift(int32_t i, bool regenerate);
     // Shifts [lo, hi] by d into [lo2, hi2], shrinking both ranges alike where the shifted one
     // would leave the clip range; false when nothing of the shifted range is left.
-    bool shift_range(int32_t d, int32_t& lo, int32_t& hi, int32_t& lo2, int32_t& hi2) const {
-        return shift_within(d, clip_min, clip_max, lo, hi, lo2, hi2);
-    }
+    bool shift_range(int32_t d, int32_t& lo, int32_t& hi, int32_t& lo2, int32_t& hi2) const;
+    // The rule of shift_range on a clip range of its own, worked out without branches on the
+    // sign of d (the shifts of a layer are random) for the tile loops. The same result when it
+    // succeeds; when it fails, lo and hi may have been changed.
     static bool shift_within(int32_t d, int32_t clip_min, int32_t clip_max, int32_t& lo,
                              int32_t& hi, int32_t& lo2, int32_t& hi2) {
         lo2 = lo + d;
         hi2 = hi + d;
-        if (d > 0) {
-            if (lo2 > clip_max) return false;
-            if (hi2 > clip_max) {
-                hi -= hi2 - clip_max;
-                hi2 = clip_max;
-            }
-        } else if (d < 0) {
-            if (hi2 < clip_min) return false;
-            if (lo2 < clip_min) {
-                lo += clip_min - lo2;
-                lo2 = clip_min;
-            }
-        }
-        return true;
+        const bool up = d > 0, down = d < 0;
+        const bool fails = (up & (lo2 > clip_max)) | (down & (hi2 < clip_min));
+        const int32_t over = up & (hi2 > clip_max) ? hi2 - clip_max : 0;
+        const int32_t under = down & (lo2 < clip_min) ? clip_min - lo2 : 0;
+        hi -= over;
+        hi2 -= over;
+        lo += under;
+        lo2 += under;
+        return !fails;
     }
 
     // Draws fresh offsets (or shifts) for tiles 0…count−1, in tile order: the same values and

@@ -94,8 +94,8 @@ class MoveComponent : public Component {
                int32_t tx0, int32_t ty0, int32_t tx1, int32_t ty1, int32_t sx0, int32_t sy0,
                int32_t sx1, int32_t sy1) const;
     // The same output as apply, made for the layers' tile loops: inlined, without snapshots
-    // where the two rectangles do not overlap and with snapshots on the stack for small tiles
-    // (the scratch pictures are then left as they were). Other moves go to apply.
+    // where they are not needed and with snapshots on the stack for small swapped tiles (the
+    // scratch pictures are then left as they were). Other moves go to apply.
     void move_tile(Picture& output, const Picture& source, Picture* scratch_a, Picture* scratch_b,
                    int32_t tx0, int32_t ty0, int32_t tx1, int32_t ty1, int32_t sx0, int32_t sy0,
                    int32_t sx1, int32_t sy1) const;
@@ -146,14 +146,14 @@ inline void put_row(uint32_t* d, const uint32_t* s, int32_t n) {
     }
 }
 
-// Overlapping moves of tiles up to this many pixels are snapshot on the stack.
+// Overlapping swaps of tiles up to this many pixels are snapshot on the stack.
 constexpr int32_t small_tile = 256;
 
 // The pixel work of a move of mode 0 (copy) or 1 (average) with the flags fixed, on the output
 // (out, pitch) and the bound source (in, in_pitch); the tile at (tx0, ty0) and the shifted place
 // at (sx0, sy0) are w × h. Gives the output that MoveComponent::apply gives, without touching
-// the scratch pictures; returns false, having done nothing, for overlapping rectangles larger
-// than small_tile, which need the scratch pictures.
+// the scratch pictures; returns false, having done nothing, for a swap of overlapping
+// rectangles larger than small_tile, which needs the scratch pictures.
 template <int Mode, bool FromOutput, bool Swap>
 inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t in_pitch,
                       int32_t tx0, int32_t ty0, int32_t w, int32_t h, int32_t sx0, int32_t sy0) {
@@ -168,12 +168,35 @@ inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t 
     }
     const int32_t ddx = sx0 - tx0;
     const int32_t ddy = sy0 - ty0;
-    if (ddx >= w || -ddx >= w || ddy >= h || -ddy >= h) {
-        // Apart: every pixel of the two rectangles is read before it is written, pixel by pixel.
+    if constexpr (FromOutput && !Swap) {
+        // In place, in an order that reads every pixel of the tile before the move writes over
+        // it: rows from the far side of the shift; within one row a copy acts as memmove and an
+        // average runs away from the shifted place.
+        if (Mode == 0 || ddy != 0) {
+            const bool from_bottom = ddy > 0;
+            const ptrdiff_t step = from_bottom ? -pitch : pitch;
+            const ptrdiff_t last = static_cast<ptrdiff_t>(h - 1) * pitch;
+            uint32_t* t = from_bottom ? t_row + last : t_row;
+            uint32_t* s = from_bottom ? s_row + last : s_row;
+            for (int32_t y = 0; y < h; ++y, t += step, s += step)
+                put_row<Mode>(s, t, w);
+        } else if (ddx > 0) {
+            for (int32_t y = 0; y < h; ++y, t_row += pitch, s_row += pitch)
+                for (int32_t x = w - 1; x >= 0; --x)
+                    s_row[x] = put_pixel<Mode>(t_row[x], s_row[x]);
+        } else {
+            for (int32_t y = 0; y < h; ++y, t_row += pitch, s_row += pitch)
+                for (int32_t x = 0; x < w; ++x)
+                    s_row[x] = put_pixel<Mode>(t_row[x], s_row[x]);
+        }
+        return true;
+    }
+    // Bitwise: the shifts are random, so branches on them would mostly be mispredicted.
+    const bool apart = (ddx >= w) | (-ddx >= w) | (ddy >= h) | (-ddy >= h);
+    if (apart) {
+        // Every pixel of the two rectangles is read before it is written, pixel by pixel.
         for (int32_t y = 0; y < h; ++y, t_row += pitch, s_row += pitch, in_row += in_pitch) {
-            if constexpr (!Swap) {
-                put_row<Mode>(s_row, t_row, w);
-            } else if constexpr (FromOutput) {
+            if constexpr (FromOutput) {
                 for (int32_t x = 0; x < w; ++x) {
                     const uint32_t a = t_row[x], b = s_row[x];
                     s_row[x] = put_pixel<Mode>(a, b);
@@ -199,7 +222,7 @@ inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t 
             for (int32_t x = 0; x < w; ++x)
                 tile_copy[y * w + x] = t[x];
     }
-    if constexpr (Swap) {
+    {
         const uint32_t* s = s_row;
         for (int32_t y = 0; y < h; ++y, s += pitch)
             for (int32_t x = 0; x < w; ++x)
@@ -212,7 +235,7 @@ inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t 
         for (int32_t y = 0; y < h; ++y, s += pitch, from += from_pitch)
             put_row<Mode>(s, from, w);
     }
-    if constexpr (Swap) {
+    {
         uint32_t* t = t_row;
         for (int32_t y = 0; y < h; ++y, t += pitch)
             put_row<Mode>(t, shifted_copy + y * w, w);

@@ -278,6 +278,37 @@ void Layer::render_in_place(int32_t n, int count, bool regenerate) {
     });
 }
 
+namespace {
+
+// A tile of the shifted procedures: its rectangle, shrunk where the shifted copy would leave the
+// clip range, and the shifted copy.
+struct ShiftedTile {
+    int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
+};
+
+// Calls visit (tile) for tiles 0…n−1 in order, for those that are not skipped.
+template <typename Visit>
+void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, Visit visit) {
+    const TileWalk walk_x = axis_x.walk();
+    const TileWalk walk_y = axis_y.walk();
+    const int16_t* shifts_x = axis_x.shifts.data();
+    const int16_t* shifts_y = axis_y.shifts.data();
+    const int32_t min_x = axis_x.clip_min, max_x = axis_x.clip_max;
+    const int32_t min_y = axis_y.clip_min, max_y = axis_y.clip_max;
+    for (int32_t i = 0; i < n; ++i) {
+        ShiftedTile t;
+        walk_x.range(i, t.x0, t.x1);
+        walk_y.range(i, t.y0, t.y1);
+        // Bitwise: the shifts are random, so branches on them would mostly be mispredicted.
+        const bool ok = Axis::shift_within(shifts_x[i], min_x, max_x, t.x0, t.x1, t.sx0, t.sx1) &
+                        Axis::shift_within(shifts_y[i], min_y, max_y, t.y0, t.y1, t.sy0, t.sy1) &
+                        (t.x1 >= t.x0) & (t.y1 >= t.y0);
+        if (ok) visit(t);
+    }
+}
+
+}  // namespace
+
 // Every kind, each tile with its shifted copy; a tile whose shifted copy leaves the clip range
 // is skipped with all its components.
 void Layer::render_shifted(int32_t n, int count, bool regenerate, bool regenerate_shifts) {
@@ -289,22 +320,12 @@ void Layer::render_shifted(int32_t n, int count, bool regenerate, bool regenerat
         axis_x.regenerate_shifts(n);
         axis_y.regenerate_shifts(n);
     }
-    const TileWalk walk_x = axis_x.walk();
-    const TileWalk walk_y = axis_y.walk();
-    const int16_t* shifts_x = axis_x.shifts.data();
-    const int16_t* shifts_y = axis_y.shifts.data();
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
-        walk_x.range(i, x0, x1);
-        walk_y.range(i, y0, y1);
-        if (!axis_x.shift_range(shifts_x[i], x0, x1, sx0, sx1)) continue;
-        if (!axis_y.shift_range(shifts_y[i], y0, y1, sy0, sy1)) continue;
-        if (x1 < x0 || y1 < y0) continue;
+    for_each_shifted_tile(axis_x, axis_y, n, [&](const ShiftedTile& t) {
         for (int c = 0; c < count; ++c) {
-            run_component(components[c].get(), *output, *source, scratch_a, scratch_b, x0, y0, x1,
-                          y1, sx0, sy0, sx1, sy1);
+            run_component(components[c].get(), *output, *source, scratch_a, scratch_b, t.x0, t.y0,
+                          t.x1, t.y1, t.sx0, t.sy0, t.sx1, t.sy1);
         }
-    }
+    });
 }
 
 namespace {
@@ -315,27 +336,17 @@ namespace {
 template <int Mode, bool FromOutput, bool Swap>
 void move_tiles(const MoveComponent& move, const Axis& axis_x, const Axis& axis_y, int32_t n,
                 Picture& output, const Picture& source, Picture* scratch_a, Picture* scratch_b) {
-    const TileWalk walk_x = axis_x.walk();
-    const TileWalk walk_y = axis_y.walk();
-    const int16_t* shifts_x = axis_x.shifts.data();
-    const int16_t* shifts_y = axis_y.shifts.data();
-    const int32_t min_x = axis_x.clip_min, max_x = axis_x.clip_max;
-    const int32_t min_y = axis_y.clip_min, max_y = axis_y.clip_max;
     uint32_t* out = output.pixels.get();
     const uint32_t* in = source.pixels.get();
     const int32_t pitch = output.width, in_pitch = source.width;
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
-        walk_x.range(i, x0, x1);
-        walk_y.range(i, y0, y1);
-        if (!Axis::shift_within(shifts_x[i], min_x, max_x, x0, x1, sx0, sx1)) continue;
-        if (!Axis::shift_within(shifts_y[i], min_y, max_y, y0, y1, sy0, sy1)) continue;
-        if (x1 < x0 || y1 < y0) continue;
-        if (!component_rows::move_rect<Mode, FromOutput, Swap>(
-                out, pitch, in, in_pitch, x0, y0, x1 - x0 + 1, y1 - y0 + 1, sx0, sy0)) {
-            move.apply(output, source, scratch_a, scratch_b, x0, y0, x1, y1, sx0, sy0, sx1, sy1);
+    for_each_shifted_tile(axis_x, axis_y, n, [&](const ShiftedTile& t) {
+        if (!component_rows::move_rect<Mode, FromOutput, Swap>(out, pitch, in, in_pitch, t.x0, t.y0,
+                                                               t.x1 - t.x0 + 1, t.y1 - t.y0 + 1,
+                                                               t.sx0, t.sy0)) {
+            move.apply(output, source, scratch_a, scratch_b, t.x0, t.y0, t.x1, t.y1, t.sx0, t.sy0,
+                       t.sx1, t.sy1);
         }
-    }
+    });
 }
 
 }  // namespace
@@ -381,15 +392,8 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
         }
     }
     // Weighted mixes: the component's own rectangle operations, tile by tile.
-    const TileWalk walk_x = axis_x.walk();
-    const TileWalk walk_y = axis_y.walk();
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
-        walk_x.range(i, x0, x1);
-        walk_y.range(i, y0, y1);
-        if (!axis_x.shift_range(axis_x.shifts[i], x0, x1, sx0, sx1)) continue;
-        if (!axis_y.shift_range(axis_y.shifts[i], y0, y1, sy0, sy1)) continue;
-        if (x1 < x0 || y1 < y0) continue;
-        move.apply(*output, *source, scratch_a, scratch_b, x0, y0, x1, y1, sx0, sy0, sx1, sy1);
-    }
+    for_each_shifted_tile(axis_x, axis_y, n, [&](const ShiftedTile& t) {
+        move.apply(*output, *source, scratch_a, scratch_b, t.x0, t.y0, t.x1, t.y1, t.sx0, t.sy0,
+                   t.sx1, t.sy1);
+    });
 }

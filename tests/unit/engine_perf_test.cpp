@@ -122,27 +122,48 @@ TEST(FastPaths, BatchRegenerationDrawsWhatTileByTileRegenerationDraws) {
     }
 }
 
+TEST(FastPaths, BranchFreeShiftWithinAgreesWithShiftRange) {
+    Axis axis = make_axis(3, 40, 5, 0, 0, 0);
+    for (int32_t lo = -2; lo <= 44; ++lo) {
+        for (int32_t hi = lo - 1; hi <= lo + 6; ++hi) {
+            for (int32_t d = -50; d <= 50; ++d) {
+                int32_t lo_a = lo, hi_a = hi, lo2_a, hi2_a, lo_b = lo, hi_b = hi, lo2_b, hi2_b;
+                const bool a = axis.shift_range(d, lo_a, hi_a, lo2_a, hi2_a);
+                const bool b = Axis::shift_within(d, 3, 40, lo_b, hi_b, lo2_b, hi2_b);
+                ASSERT_EQ(b, a) << lo << "…" << hi << " by " << d;
+                if (!a) continue;
+                EXPECT_EQ(lo_b, lo_a);
+                EXPECT_EQ(hi_b, hi_a);
+                EXPECT_EQ(lo2_b, lo2_a);
+                EXPECT_EQ(hi2_b, hi2_a);
+            }
+        }
+    }
+}
+
 TEST(FastPaths, InlinedMoveGivesTheOutputOfApply) {
-    const Picture source = numbered(40, 30, 11);
+    const Picture source = numbered(80, 60, 11);
+    // The scratch pictures are written before they are read, so their content does not matter.
+    Picture scratch_a(source), scratch_b(source);
+    Picture junk_a = numbered(80, 60, 5), junk_b = numbered(80, 60, 6);
     uint32_t state = 77;
     for (int mode = 0; mode < 3; ++mode) {
         for (int flags = 0; flags < 4; ++flags) {
             const MoveComponent move(flags & 1, flags >> 1, mode, 1, 0.3, 0.3, 0.3, 0, 0, 0);
-            for (int round = 0; round < 400; ++round) {
-                // Small and large tiles, shifted apart, overlapping and not at all.
-                const int32_t w = round % 5 == 0 ? pick(state, 9, 20) : pick(state, 1, 8);
-                const int32_t h = round % 7 == 0 ? pick(state, 5, 12) : pick(state, 1, 4);
-                const int32_t dx = pick(state, -w - 1, w + 1);
-                const int32_t dy = pick(state, -h - 1, h + 1);
-                const int32_t tx0 = pick(state, std::max(0, -dx), 39 - w + 1 - std::max(0, dx));
-                const int32_t ty0 = pick(state, std::max(0, -dy), 29 - h + 1 - std::max(0, dy));
+            for (int round = 0; round < 600; ++round) {
+                // Small and large tiles (past the stack snapshots), shifted apart, overlapping
+                // and not at all.
+                const int32_t w = round % 5 == 0 ? pick(state, 9, 30) : pick(state, 1, 8);
+                const int32_t h = round % 7 == 0 ? pick(state, 5, 14) : pick(state, 1, 4);
+                const int32_t dx = round % 3 == 0 ? 0 : pick(state, -w - 1, w + 1);
+                const int32_t dy = round % 4 == 0 ? 0 : pick(state, -h - 1, h + 1);
+                const int32_t tx0 = pick(state, std::max(0, -dx), 80 - w - std::max(0, dx));
+                const int32_t ty0 = pick(state, std::max(0, -dy), 60 - h - std::max(0, dy));
                 const int32_t tx1 = tx0 + w - 1, ty1 = ty0 + h - 1;
-                Picture plain = numbered(40, 30, 1000 + round);
+                Picture plain = numbered(80, 60, 1000 + round);
                 Picture fast(plain);
-                Picture scratch_a(source), scratch_b(source);
                 move.apply(plain, source, &scratch_a, &scratch_b, tx0, ty0, tx1, ty1, tx0 + dx,
                            ty0 + dy, tx1 + dx, ty1 + dy);
-                Picture junk_a = numbered(40, 30, 5), junk_b = numbered(40, 30, 6);
                 move.move_tile(fast, source, &junk_a, &junk_b, tx0, ty0, tx1, ty1, tx0 + dx,
                                ty0 + dy, tx1 + dx, ty1 + dy);
                 ASSERT_EQ(pixels_of(fast), pixels_of(plain))
