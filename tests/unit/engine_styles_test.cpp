@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/core/clock.h"
+#include "player/engine/scene_builders.h"
 
 namespace {
 
@@ -320,4 +324,401 @@ TEST(StyleFrames, MatchTheCheckedInHashes) {
         EXPECT_EQ(golden_hashes[style].hash, hash) << "style " << style;
     }
     if (!all_match) std::printf("New table of frame hashes:\n%s", table.c_str());
+}
+
+namespace {
+
+// One expected component of an effect layer: Move (from_output, swap, mode), ColourMap
+// (from_output, offset, slope, shifted) or BitOp (from_output, op, grey).
+struct WantComponent {
+    char kind;  // 'M', 'C' or 'B'
+    int32_t from_output;
+    double a, b;  // Move: swap, mode; ColourMap: offset, slope; BitOp: op, grey
+    int32_t shifted;
+};
+WantComponent want_move(int32_t f, int32_t swap, int32_t mode) {
+    return {'M', f, double(swap), double(mode), 0};
+}
+WantComponent want_map(int32_t f, double offset, double slope, int32_t shifted) {
+    return {'C', f, offset, slope, shifted};
+}
+WantComponent want_bit_op(int32_t f, int32_t op, int32_t grey) {
+    return {'B', f, double(op), double(grey), 0};
+}
+
+enum : unsigned { low_x = 1, low_y = 2, high_x = 4, high_y = 8, whole_x = 16, whole_y = 32 };
+
+struct WantLayer {
+    int slot;
+    std::vector<WantComponent> components;
+    int32_t x0, y0, x1, y1;
+    unsigned flags;
+    double density, tile_w, tile_h, speed_x, speed_y;
+    int32_t shift_min_x, shift_max_x, shift_min_y, shift_max_y;
+    double mix;  // grey crossfade of the layer's mixer; 0 for none
+};
+
+// The shared layers, written out from their descriptions.
+WantLayer shimmer(int slot, int32_t w, int32_t h) {
+    return {slot, {want_move(1, 1, 1)}, 0, 0, w - 1, h - 1, 0, 0.5, 2, 0, 1.4, -0.8, -2, 2, 1, 1,
+            0};
+}
+WantLayer ripple(int slot, int32_t w, int32_t h, int32_t top, double b) {
+    return {slot,    {want_move(1, 0, 0)},
+            0,       top,
+            w - 1,   h - 1,
+            0,       1,
+            40,      5,
+            4.1 * b, 9.7 * b,
+            -2,      2,
+            -2,      2,
+            0};
+}
+WantLayer smear(int slot, int32_t x0, int32_t y0, int32_t x1, int32_t y1, double b) {
+    return {slot,
+            {want_move(1, 0, 1)},
+            x0,
+            y0,
+            x1,
+            y1,
+            low_x | low_y | high_x | high_y,
+            4,
+            30,
+            30,
+            5.1 * b,
+            -19.3,
+            -4,
+            4,
+            -4,
+            4,
+            0};
+}
+WantLayer rain(int slot, int32_t x0, int32_t y0, int32_t x1, int32_t y1, double d, double o,
+               double k) {
+    return {slot, {want_map(1, o, k, 0)}, x0, y0, x1, y1, 0, d, 0, 4, -5.1, 30, 0, 0, 0, 0, 0};
+}
+WantLayer posterize(int slot, int32_t w, int32_t h, int32_t g) {
+    return {slot,
+            {want_bit_op(1, 1, g)},
+            0,
+            0,
+            w - 1,
+            h - 1,
+            whole_x | whole_y,
+            1,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0};
+}
+
+// The camera layer in slot 0.
+struct WantCamera {
+    int32_t start_x, start_y, min_x, max_x, min_y, max_y, dir_x, dir_y;
+    double mouse_x, mouse_y, speed_x, speed_y;
+    MixFactors moving;  // all 0: no moving mixer
+};
+WantCamera fixed_at(int32_t x, int32_t y, double moving) {
+    return {x, y, x, x, y, y, 0, 0, 0, 0, 0, 0, grey_mix(moving)};
+}
+
+struct WantStyle {
+    int style;
+    WantCamera camera;
+    std::vector<WantLayer> layers;
+};
+
+std::vector<WantStyle> styles_as_described() {
+    std::vector<WantStyle> s;
+    s.push_back(
+        {1,
+         fixed_at(0, 0, 0.1),
+         {{1, {want_move(0, 1, 0)}, 0, 333, 719, 539, 0, 0.5, 2, 0, 2, 0, -10, 10, 0, 10, 0},
+          {2, {want_move(1, 1, 1)}, 0, 0, 719, 327, 0, 2, 8, 4, -4, -1, -1, 1, -1, 1, 0},
+          {3, {want_map(1, -0.5, 1.015, 0)}, 0, 0, 719, 326, 0, 2, 30, 6, -4, -1, 0, 0, 0, 0, 0}}});
+    s.push_back({2,
+                 fixed_at(0, 0, -0.05),
+                 {{1, {want_move(1, 0, 0)}, 0, 211, 731, 548, 0, 0.5, 1, 0, 3, 0, -6, 6, -6, 6, 0},
+                  {2, {want_move(1, 0, 1)}, 0, 211, 731, 548, 0, 1, 40, 1, 0, 3, -1, 2, 0, 1, 0},
+                  {3,
+                   {want_map(1, 1, 1, 0)},
+                   0,
+                   170,
+                   731,
+                   206,
+                   low_y | high_y,
+                   3,
+                   30,
+                   1,
+                   6,
+                   -0.5,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0},
+                  {4, {want_move(1, 1, 1)}, 0, 0, 731, 207, 0, 0.5, 2, 2, 4, -4, -4, 4, 0, 1, 0}}});
+    s.push_back({3,
+                 fixed_at(0, 0, -0.07 * 0.3),
+                 {ripple(1, 550, 412, 210, -0.3), smear(2, 0, 0, 549, 209, 1.0),
+                  posterize(3, 550, 412, 248)}});
+    for (int variant = 0; variant < 2; ++variant) {
+        const double band_mix = variant == 0 ? 0 : 0.3;
+        WantStyle pan{
+            4 + variant,
+            {0, -10, -110, 810, -10, -10, 1, 0, variant == 0 ? 1.0 : 0.0, 0,
+             variant == 0 ? 10.0 : 1.0, 0, variant == 0 ? no_mix : MixFactors{-0.05, -0.05, -0.1}},
+            {{1,
+              {want_move(0, 1, 1)},
+              0,
+              263,
+              799,
+              599,
+              whole_x,
+              1,
+              0,
+              1,
+              0,
+              1,
+              -4,
+              4,
+              0,
+              3,
+              band_mix},
+             {2,
+              {want_move(0, 1, 0)},
+              0,
+              254,
+              799,
+              348,
+              0,
+              0.5,
+              0,
+              0,
+              1,
+              0,
+              -6,
+              6,
+              0,
+              0,
+              band_mix}}};
+        if (variant == 0) {
+            pan.layers.push_back({3,
+                                  {want_map(1, -0.5, 1.03, 0)},
+                                  0,
+                                  217,
+                                  799,
+                                  248,
+                                  low_y | high_y,
+                                  3,
+                                  6,
+                                  1,
+                                  4.1,
+                                  -0.5,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0});
+            pan.layers.push_back(shimmer(4, 800, 253));
+        } else {
+            pan.layers.push_back(shimmer(3, 800, 253));
+        }
+        s.push_back(pan);
+    }
+    s.push_back(
+        {6,
+         {40, -70, 0, 1600, -70, -70, 0, 0, 1, 0, 10, 0, grey_mix(0.7)},
+         {{1, {want_move(0, 0, 0)}, 0, 298, 799, 480, 0, 2, 20, 5, 2.05, 4.85, -4, 4, 0, 1, 0},
+          {2, {want_move(0, 1, 0)}, 0, 289, 799, 378, 0, 0.2, 0, 0, 1.1, 1.9, 1, 1, 0, 0, 0},
+          shimmer(3, 800, 288)}});
+    s.push_back({7,
+                 fixed_at(720, 20, -0.05),
+                 {ripple(1, 800, 600, 480, 1.0), smear(2, 0, 0, 330, 360, -1.0),
+                  rain(3, 0, 0, 799, 599, 0.5, -8, 1.06)}});
+    const WantLayer xor_in{2,
+                           {want_bit_op(0, 4, 224)},
+                           30,
+                           115,
+                           310,
+                           340,
+                           whole_x | whole_y,
+                           1,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0};
+    WantLayer xor_back = xor_in;
+    xor_back.slot = 4;
+    xor_back.components = {want_bit_op(1, 4, 224)};
+    s.push_back({8,
+                 fixed_at(720, 20, 0.5),
+                 {ripple(1, 800, 600, 480, 1.0), xor_in, smear(3, 30, 115, 310, 340, -1.0),
+                  xor_back, rain(5, 0, 0, 799, 599, 0.8, -12, 1.05)}});
+    const int32_t masks[] = {248, 240, 224};
+    const double moving[] = {-0.07, -0.125, -0.25};
+    for (int variant = 0; variant < 3; ++variant) {
+        s.push_back({9 + variant,
+                     fixed_at(720, 20, moving[variant]),
+                     {ripple(1, 800, 600, 480, 1.0), smear(2, 0, 0, 799, 479, 1.0),
+                      posterize(3, 800, 600, masks[variant])}});
+    }
+    for (int variant = 0; variant < 4; ++variant) {
+        const bool even = variant % 2 == 0;
+        WantLayer blocks = even ? WantLayer{1,   {want_move(1, 0, 0)},
+                                            0,   0,
+                                            799, 599,
+                                            0,   2,
+                                            40,  10,
+                                            4.1, 9.7,
+                                            -2,  4,
+                                            -2,  4,
+                                            0}
+                                : WantLayer{1,    {want_move(1, 0, 0)},
+                                            0,    0,
+                                            799,  599,
+                                            0,    2,
+                                            40,   10,
+                                            -4.1, -9.7,
+                                            -4,   2,
+                                            -4,   0,
+                                            0};
+        if (variant >= 2) blocks.components.push_back(want_map(1, -4, 1.01, 1));
+        s.push_back(
+            {12 + variant, even ? fixed_at(0, 600, 0.1) : fixed_at(0, 0, -0.005), {blocks}});
+    }
+    const double jitter_moving[] = {0.05, -0.05, 1, 0.2};
+    for (int variant = 0; variant < 4; ++variant) {
+        s.push_back(
+            {16 + variant,
+             fixed_at(800, 0, jitter_moving[variant]),
+             {{1, {want_move(1, 0, 0)}, 0, 0, 799, 599, 0, 1, 4, 2, 0.5, -4.7, -4, 4, -4, 4, 0}}});
+    }
+    s.push_back({20,
+                 fixed_at(0, 0, -0.07 * 0.5),
+                 {smear(1, 0, 0, 799, 599, 1.0), posterize(2, 800, 600, 248)}});
+    return s;
+}
+
+void expect_component(const Component& got, const WantComponent& want, const std::string& where) {
+    switch (want.kind) {
+        case 'M': {
+            ASSERT_EQ(got.kind, ComponentKind::Move) << where;
+            const auto& move = static_cast<const MoveComponent&>(got);
+            EXPECT_EQ(move.from_output, want.from_output) << where;
+            EXPECT_EQ(move.swap, int32_t(want.a)) << where;
+            EXPECT_EQ(move.mode, int32_t(want.b)) << where;
+            break;
+        }
+        case 'C': {
+            ASSERT_EQ(got.kind,
+                      want.shifted ? ComponentKind::ShiftedColourMap : ComponentKind::ColourMap)
+                << where;
+            const auto& map = static_cast<const ColourMapComponent&>(got);
+            EXPECT_EQ(map.from_output, want.from_output) << where;
+            const ColourMapComponent expected(want.from_output, want.a, want.a, want.a, want.b,
+                                              want.b, want.b, uint8_t(want.shifted));
+            EXPECT_TRUE(std::equal(std::begin(map.red_table), std::end(map.red_table),
+                                   std::begin(expected.red_table)) &&
+                        std::equal(std::begin(map.gb_table), std::end(map.gb_table),
+                                   std::begin(expected.gb_table)))
+                << where << ": offset " << want.a << ", slope " << want.b;
+            break;
+        }
+        default: {
+            ASSERT_EQ(got.kind, ComponentKind::BitOp) << where;
+            const auto& op = static_cast<const BitOpComponent&>(got);
+            EXPECT_EQ(op.from_output, want.from_output) << where;
+            EXPECT_EQ(op.op, int32_t(want.a)) << where;
+            EXPECT_EQ(op.colour1, uint32_t(want.b) * 0x010101u) << where;
+            EXPECT_EQ(op.colour2, 0u) << where;
+            break;
+        }
+    }
+}
+
+void expect_mixer(const ColourMixer* mixer, MixFactors want, const std::string& where) {
+    if (!want.any()) {
+        EXPECT_EQ(mixer, nullptr) << where;
+        return;
+    }
+    ASSERT_NE(mixer, nullptr) << where;
+    EXPECT_EQ(mixer->factor_r, want.r) << where;
+    EXPECT_EQ(mixer->factor_g, want.g) << where;
+    EXPECT_EQ(mixer->factor_b, want.b) << where;
+}
+
+}  // namespace
+
+// Every number of every recipe, held against the recipes as they are described: camera start,
+// range, direction and motion, and for each effect layer its components, area and flags,
+// density, tile size, speed, shift ranges and crossfade.
+TEST(StyleTable, EveryLayerHasTheGeometryOfItsRecipe) {
+    for (const WantStyle& want : styles_as_described()) {
+        Scene scene;
+        build_style_scene(scene, want.style);
+        const std::string style = "style " + std::to_string(want.style);
+        ASSERT_EQ(layer_count_of(scene), int(want.layers.size()) + 1) << style;
+
+        const Camera& camera = *scene.layers[0]->camera;
+        const WantCamera& c = want.camera;
+        EXPECT_EQ(camera.start_x, c.start_x) << style;
+        EXPECT_EQ(camera.start_y, c.start_y) << style;
+        EXPECT_EQ(camera.min_x, c.min_x) << style;
+        EXPECT_EQ(camera.max_x, c.max_x) << style;
+        EXPECT_EQ(camera.min_y, c.min_y) << style;
+        EXPECT_EQ(camera.max_y, c.max_y) << style;
+        EXPECT_EQ(camera.dir_x, c.dir_x) << style;
+        EXPECT_EQ(camera.dir_y, c.dir_y) << style;
+        EXPECT_EQ(camera.mouse_factor_x, c.mouse_x) << style;
+        EXPECT_EQ(camera.mouse_factor_y, c.mouse_y) << style;
+        EXPECT_EQ(camera.speed_x, c.speed_x) << style;
+        EXPECT_EQ(camera.speed_y, c.speed_y) << style;
+        EXPECT_EQ(scene.layers[0]->leading_components(), 0) << style;
+        expect_mixer(scene.layers[0]->moving_mixer.get(), c.moving, style + " moving mixer");
+
+        for (const WantLayer& w : want.layers) {
+            const std::string where = style + " slot " + std::to_string(w.slot);
+            ASSERT_NE(scene.layers[w.slot], nullptr) << where;
+            const Layer& layer = *scene.layers[w.slot];
+            EXPECT_EQ(layer.camera, nullptr) << where;
+            ASSERT_EQ(layer.leading_components(), int(w.components.size())) << where;
+            for (size_t k = 0; k < w.components.size(); ++k)
+                expect_component(*layer.components[k], w.components[k], where);
+
+            const Axis& x = layer.axis_x;
+            const Axis& y = layer.axis_y;
+            EXPECT_EQ(x.clip_min, w.x0) << where;
+            EXPECT_EQ(y.clip_min, w.y0) << where;
+            EXPECT_EQ(x.clip_max, w.x1) << where;
+            EXPECT_EQ(y.clip_max, w.y1) << where;
+            EXPECT_EQ(x.keep_low, (w.flags & low_x) ? 1 : 0) << where;
+            EXPECT_EQ(y.keep_low, (w.flags & low_y) ? 1 : 0) << where;
+            EXPECT_EQ(x.keep_high, (w.flags & high_x) ? 1 : 0) << where;
+            EXPECT_EQ(y.keep_high, (w.flags & high_y) ? 1 : 0) << where;
+            EXPECT_EQ(x.whole, (w.flags & whole_x) ? 1 : 0) << where;
+            EXPECT_EQ(y.whole, (w.flags & whole_y) ? 1 : 0) << where;
+            EXPECT_EQ(layer.density, w.density) << where;
+            EXPECT_EQ(x.tile_size, w.tile_w) << where;
+            EXPECT_EQ(y.tile_size, w.tile_h) << where;
+            EXPECT_EQ(x.speed, w.speed_x) << where;
+            EXPECT_EQ(y.speed, w.speed_y) << where;
+            EXPECT_EQ(x.shift_min, w.shift_min_x) << where;
+            EXPECT_EQ(x.shift_max, w.shift_max_x) << where;
+            EXPECT_EQ(y.shift_min, w.shift_min_y) << where;
+            EXPECT_EQ(y.shift_max, w.shift_max_y) << where;
+            expect_mixer(layer.mixer.get(), grey_mix(w.mix), where);
+            EXPECT_EQ(layer.moving_mixer, nullptr) << where;
+        }
+    }
 }
