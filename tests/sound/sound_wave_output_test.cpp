@@ -71,11 +71,26 @@ TEST(WaveOutput, TheDefaultDeviceRecordsTheChannelsToAFile) {
     ASSERT_TRUE(setup_channels());
     ASSERT_NE(audio_device, nullptr);
     EXPECT_FALSE(audio_device->is_loopback());
+    // The back end writes in real time, but only when its thread gets to run: on a busy machine
+    // it falls behind and catches up later. So the test waits for the file to grow rather than
+    // for the clock.
+    constexpr uintmax_t second_bytes = 44100 * 2 * 2;
+    auto written = [&] {
+        std::error_code ignored;
+        uintmax_t size = std::filesystem::file_size(wav_path, ignored);
+        return ignored ? 0 : size;
+    };
+    auto wait_for_size = [&](uintmax_t size) {
+        for (int look = 0; look < 3000 && written() < size; ++look)
+            sleep_ms(10);
+        return written() >= size;
+    };
     level = 100;
     start_channels();
-    sleep_ms(400);  // the back end writes in real time
+    ASSERT_TRUE(wait_for_size(second_bytes * 4 / 10 + 100));  // 0.4 s and the header
     set_level(0);
-    sleep_ms(200);
+    // 0.2 s more: enough to empty the writer's buffer of loud sound and then end in silence.
+    ASSERT_TRUE(wait_for_size(written() + second_bytes * 2 / 10));
     release_channels();  // closing the device completes the file
     set_bank_folder_for_testing(nullptr);
 
