@@ -4,12 +4,15 @@
 #include <memory>
 
 #include "platform/core/clock.h"
+#include "player/data/libraries.h"
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
 #include "player/engine/colour_mixer.h"
+#include "player/engine/colour_steps.h"
 #include "player/engine/frame_composer.h"
 #include "player/shell/shell_globals.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -291,4 +294,58 @@ TEST_F(Composer, DisplaySetUpTakesTheCursorAsTheLastPosition) {
     clock.advance_ms(40);
     compose_frame(nullptr, false, false, false);
     EXPECT_NE(camera_x(), start);
+}
+
+// The colour steps run on the cropped, scaled source in their order — colour source, contrast,
+// brightness — with the settings' levels converted (mix level in tenths of a percent, contrast
+// in percent, brightness in units of 0.004), and contrast and brightness only for a colour
+// source other than the original colours.
+TEST_F(Composer, ColourStepsRunInOrderWithTheLevelsConverted) {
+    TempFolder dir;
+    const std::string colours = dir.file("colours.bin");
+    color_lib.open_library(colours.c_str());  // not there yet: only takes the path
+    ASSERT_TRUE(color_lib.reset_library_file());
+    ASSERT_TRUE(color_lib.open_library(colours.c_str()));
+    ColorRecord red_only = identity_colour_item();
+    red_only.output[channel_green].weight[channel_green] = 0;
+    red_only.output[channel_blue].weight[channel_blue] = 0;
+    ASSERT_TRUE(color_lib.append_item(identity_colour_item()));
+    ASSERT_TRUE(color_lib.append_item(red_only));
+
+    settings.sp_contrast_level = 120;    // 1.2
+    settings.sp_brightness_level = 200;  // 0.8
+    settings.random_seed = 777;
+    settings.random_power = 3;
+    settings.color_library = 0;
+    settings.color_library2 = 1;
+    settings.color_correct_level = -500;  // −50 %
+    settings.color_depth_index = 0;       // all 24 bits: no dither noise
+    const Picture movie(*movie_picture);  // movie 3 is not cropped
+
+    for (int32_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        settings.color_source_mode = mode;
+        ASSERT_TRUE(prepare_source(1.0, 1.0, true));
+        Picture expected(movie);
+        if (mode == 1) {
+            ColorRecord r{};
+            make_random_colour(r, 777, 3);
+            apply_colour_transform(expected, r);
+        } else if (mode == 2) {
+            ColorRecord a = identity_colour_item();
+            mix_colour_transforms(a, red_only, -50.0);
+            apply_colour_transform(expected, a);
+        }
+        if (mode > 0) {
+            apply_contrast(expected, 1.2);
+            apply_brightness(expected, 0.8);
+        }
+        ASSERT_EQ(source_picture->width, expected.width);
+        ASSERT_EQ(source_picture->height, expected.height);
+        EXPECT_EQ(std::memcmp(source_picture->pixels.get(), expected.pixels.get(),
+                              expected.pixel_count() * 4),
+                  0);
+    }
+    // Later tests find no library, as at the start.
+    color_lib.open_library(dir.file("gone.bin").c_str());
 }
