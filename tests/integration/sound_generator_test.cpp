@@ -66,6 +66,14 @@ class SoundGenerator : public ::testing::Test {
             kill(generator.pid, SIGKILL);
             wait_process(generator, 5000);
         }
+        // A generator that a mode started on its own is no child of ours, and with its settings
+        // asking it to stay it would run on forever after a failed test: it is ended too.
+        for (int look = 0; look < 500; ++look) {
+            WindowHandle left = find_window(window_class, window_title);
+            if (!left) break;
+            kill(pid_t(window_process(left)), SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         unsetenv("CFXSOUND_TEST_SILENCE_LIMIT_S");
     }
 
