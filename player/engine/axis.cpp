@@ -174,7 +174,54 @@ TileWalk Axis::walk() const {
         w.base = static_cast<uint32_t>(b);
         w.magic = UINT64_MAX / w.period + 1;
     }
+    // Every value of ranges then stays well inside 32 bits: |trunc(phase)| and the period below
+    // 2^29, the offsets below 2^16.
+    w.batched = w.fast && period < (1 << 29) && phase > -536870912.0 && phase < 536870912.0;
+    if (w.batched) {
+        w.phase_trunc32 = static_cast<int32_t>(w.phase_trunc);
+        w.base32 = static_cast<int32_t>(w.base);
+        w.reciprocal = 1.0 / period;
+    }
     return w;
+}
+
+void TileWalk::ranges(int32_t first, int32_t count, int32_t* lo, int32_t* hi) const {
+    if (whole) {
+        for (int32_t j = 0; j < count; ++j) {
+            lo[j] = clip_min;
+            hi[j] = clip_max;
+        }
+        return;
+    }
+    const float* off = offsets + first;
+    bool usable = batched;
+    if (usable) {
+        int32_t bad = 0;
+        for (int32_t j = 0; j < count; ++j)
+            bad |= !((off[j] >= 0.0f) & (off[j] < 65536.0f));
+        usable = bad == 0;
+    }
+    if (!usable) {
+        for (int32_t j = 0; j < count; ++j)
+            range(first + j, lo[j], hi[j]);
+        return;
+    }
+    // The true modulo by the period through the reciprocal: the quotient is off by at most one
+    // either way, which one correction each way puts right.
+    const int32_t p = static_cast<int32_t>(period);
+    const int32_t shift = base32 - phase_trunc32;
+    for (int32_t j = 0; j < count; ++j) {
+        const double v = static_cast<double>(off[j]) + phase;
+        const int32_t u = static_cast<int32_t>(v) + shift;
+        const auto q = static_cast<int32_t>(static_cast<double>(u) * reciprocal);
+        int32_t m = u - q * p;
+        m += m < 0 ? p : 0;
+        m -= m >= p ? p : 0;
+        const int32_t l = start + m;
+        const int32_t h = l + tile - 1;
+        lo[j] = l < clip_min ? clip_min : l;
+        hi[j] = h > clip_max ? clip_max : h;
+    }
 }
 
 int32_t TileWalk::slow_position(const Axis& axis, int32_t i) {

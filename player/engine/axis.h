@@ -50,17 +50,18 @@ struct Axis {
     // Shifts [lo, hi] by d into [lo2, hi2], shrinking both ranges alike where the shifted one
     // would leave the clip range; false when nothing of the shifted range is left.
     bool shift_range(int32_t d, int32_t& lo, int32_t& hi, int32_t& lo2, int32_t& hi2) const;
-    // The rule of shift_range on a clip range of its own, worked out without branches on the
-    // sign of d (the shifts of a layer are random) for the tile loops. The same result when it
-    // succeeds; when it fails, lo and hi may have been changed.
+    // The rule of shift_range on a clip range of its own, for the tile loops, for a range [lo,
+    // hi] that lies inside [clip_min, clip_max] or is empty, as tile ranges are: then only the
+    // end the shift moves can leave the clip range, so neither the sign of d (the shifts of a
+    // layer are random) nor the outcome needs a branch. The same result as shift_range when it
+    // succeeds; an empty range stays empty.
     static bool shift_within(int32_t d, int32_t clip_min, int32_t clip_max, int32_t& lo,
                              int32_t& hi, int32_t& lo2, int32_t& hi2) {
         lo2 = lo + d;
         hi2 = hi + d;
-        const bool up = d > 0, down = d < 0;
-        const bool fails = (up & (lo2 > clip_max)) | (down & (hi2 < clip_min));
-        const int32_t over = up & (hi2 > clip_max) ? hi2 - clip_max : 0;
-        const int32_t under = down & (lo2 < clip_min) ? clip_min - lo2 : 0;
+        const bool fails = (lo2 > clip_max) | (hi2 < clip_min);
+        const int32_t over = hi2 > clip_max ? hi2 - clip_max : 0;
+        const int32_t under = lo2 < clip_min ? clip_min - lo2 : 0;
         hi -= over;
         hi2 -= over;
         lo += under;
@@ -93,7 +94,15 @@ struct TileWalk {
     int32_t clip_min;
     int32_t clip_max;
     bool whole;
-    bool fast;  // phase and period small enough for the multiplication
+    bool fast;     // phase and period small enough for the multiplication
+    bool batched;  // ... and small enough for the 32-bit arithmetic of ranges
+    int32_t phase_trunc32;
+    int32_t base32;
+    double reciprocal;  // 1 / period
+
+    // The ranges of tiles first … first + count − 1 into lo[] and hi[], as range gives them,
+    // in one loop over the batch that the compiler can run on vectors.
+    void ranges(int32_t first, int32_t count, int32_t* lo, int32_t* hi) const;
 
     void range(int32_t i, int32_t& lo, int32_t& hi) const {
         if (whole) {

@@ -166,6 +166,13 @@ inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t 
             put_row<Mode>(s_row, in_row, w);
         return true;
     }
+    if (w == 1 && h == 1) {
+        // Single pixels, the commonest tiles of all: read both before anything is written.
+        const uint32_t a = FromOutput ? *t_row : *in_row, b = *s_row;
+        *s_row = put_pixel<Mode>(a, b);
+        if constexpr (Swap) *t_row = put_pixel<Mode>(b, *t_row);
+        return true;
+    }
     const int32_t ddx = sx0 - tx0;
     const int32_t ddy = sy0 - ty0;
     if constexpr (FromOutput && !Swap) {

@@ -198,41 +198,42 @@ void Layer::draw_in_place(int32_t n, Draw draw) {
     const int32_t min_y = axis_y.clip_min;
     const bool banded = n >= banded_tiles_from && axis_y.clip_max >= min_y &&
                         output->width <= 65536 && output->height <= 65536;
-    if (!banded) {
-        for (int32_t i = 0; i < n; ++i) {
-            int32_t x0, x1, y0, y1;
-            walk_x.range(i, x0, x1);
-            walk_y.range(i, y0, y1);
-            if (x1 < x0 || y1 < y0) continue;
-            draw(x0, y0, x1, y1);
-        }
-        return;
-    }
     // Packed rectangles: clipped ranges lie inside the output, so every corner is 0…65535.
-    const int32_t band_count = ((axis_y.clip_max - min_y) >> band_shift) + 1;
-    if (bands.boxes.size() < static_cast<size_t>(n)) {
-        bands.boxes.resize(static_cast<size_t>(n));
-        bands.sorted.resize(static_cast<size_t>(n));
+    const int32_t band_count = banded ? ((axis_y.clip_max - min_y) >> band_shift) + 1 : 0;
+    if (banded) {
+        if (bands.boxes.size() < static_cast<size_t>(n)) {
+            bands.boxes.resize(static_cast<size_t>(n));
+            bands.sorted.resize(static_cast<size_t>(n));
+        }
+        bands.starts.assign(static_cast<size_t>(band_count) + 1, 0);
     }
-    bands.starts.assign(static_cast<size_t>(band_count) + 1, 0);
     uint64_t* boxes = bands.boxes.data();
     int32_t* starts = bands.starts.data();
     int32_t m = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t x0, x1, y0, y1;
-        walk_x.range(i, x0, x1);
-        walk_y.range(i, y0, y1);
-        if (x1 < x0 || y1 < y0) continue;
-        boxes[m++] = static_cast<uint64_t>(x0) | static_cast<uint64_t>(x1) << 16 |
-                     static_cast<uint64_t>(y0) << 32 | static_cast<uint64_t>(y1) << 48;
-        ++starts[((y0 - min_y) >> band_shift) + 1];
+    constexpr int32_t batch = 128;
+    int32_t x0[batch], x1[batch], y0[batch], y1[batch];
+    for (int32_t first = 0; first < n; first += batch) {
+        const int32_t count = n - first < batch ? n - first : batch;
+        walk_x.ranges(first, count, x0, x1);
+        walk_y.ranges(first, count, y0, y1);
+        for (int32_t j = 0; j < count; ++j) {
+            if (x1[j] < x0[j] || y1[j] < y0[j]) continue;
+            if (!banded) {
+                draw(x0[j], y0[j], x1[j], y1[j]);
+                continue;
+            }
+            boxes[m++] = static_cast<uint64_t>(x0[j]) | static_cast<uint64_t>(x1[j]) << 16 |
+                         static_cast<uint64_t>(y0[j]) << 32 | static_cast<uint64_t>(y1[j]) << 48;
+            ++starts[((y0[j] - min_y) >> band_shift) + 1];
+        }
     }
+    if (!banded) return;
     for (int32_t b = 0; b < band_count; ++b)
         starts[b + 1] += starts[b];
     uint64_t* sorted = bands.sorted.data();
     for (int32_t j = 0; j < m; ++j) {
-        const auto y0 = static_cast<int32_t>(boxes[j] >> 32 & 0xFFFF);
-        sorted[starts[(y0 - min_y) >> band_shift]++] = boxes[j];
+        const auto top = static_cast<int32_t>(boxes[j] >> 32 & 0xFFFF);
+        sorted[starts[(top - min_y) >> band_shift]++] = boxes[j];
     }
     for (int32_t j = 0; j < m; ++j) {
         const uint64_t box = sorted[j];
@@ -286,7 +287,9 @@ struct ShiftedTile {
     int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
 };
 
-// Calls visit (tile) for tiles 0…n−1 in order, for those that are not skipped.
+// Calls visit (tile) for tiles 0…n−1 in order, for those that are not skipped. Tiles are
+// placed a batch at a time, each step in a loop of its own over the batch, so that the
+// compiler can run the steps on vectors.
 template <typename Visit>
 void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, Visit visit) {
     const TileWalk walk_x = axis_x.walk();
@@ -295,15 +298,25 @@ void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, Vi
     const int16_t* shifts_y = axis_y.shifts.data();
     const int32_t min_x = axis_x.clip_min, max_x = axis_x.clip_max;
     const int32_t min_y = axis_y.clip_min, max_y = axis_y.clip_max;
-    for (int32_t i = 0; i < n; ++i) {
-        ShiftedTile t;
-        walk_x.range(i, t.x0, t.x1);
-        walk_y.range(i, t.y0, t.y1);
-        // Bitwise: the shifts are random, so branches on them would mostly be mispredicted.
-        const bool ok = Axis::shift_within(shifts_x[i], min_x, max_x, t.x0, t.x1, t.sx0, t.sx1) &
-                        Axis::shift_within(shifts_y[i], min_y, max_y, t.y0, t.y1, t.sy0, t.sy1) &
-                        (t.x1 >= t.x0) & (t.y1 >= t.y0);
-        if (ok) visit(t);
+    constexpr int32_t batch = 128;
+    int32_t x0[batch], x1[batch], y0[batch], y1[batch];
+    int32_t sx0[batch], sx1[batch], sy0[batch], sy1[batch];
+    uint8_t ok[batch];
+    for (int32_t first = 0; first < n; first += batch) {
+        const int32_t count = n - first < batch ? n - first : batch;
+        walk_x.ranges(first, count, x0, x1);
+        walk_y.ranges(first, count, y0, y1);
+        for (int32_t j = 0; j < count; ++j) {
+            const bool fits_x =
+                Axis::shift_within(shifts_x[first + j], min_x, max_x, x0[j], x1[j], sx0[j], sx1[j]);
+            const bool fits_y =
+                Axis::shift_within(shifts_y[first + j], min_y, max_y, y0[j], y1[j], sy0[j], sy1[j]);
+            ok[j] = fits_x & fits_y & (x1[j] >= x0[j]) & (y1[j] >= y0[j]);
+        }
+        for (int32_t j = 0; j < count; ++j) {
+            if (ok[j])
+                visit(ShiftedTile{x0[j], x1[j], y0[j], y1[j], sx0[j], sx1[j], sy0[j], sy1[j]});
+        }
     }
 }
 

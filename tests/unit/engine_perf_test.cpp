@@ -58,8 +58,9 @@ TEST(FastPaths, TileWalkPlacesEveryTileAsTileRangeDoes) {
         {0, 0, 1, 0, 0, 0},   {10, 1609, 0, 1, 0, 0}, {0, 599, 30, 1, 1, 0}, {20, 70, 3, 0, 0, 1}};
     // Phases on both sides of zero, at fractions that round either way, far out, and beyond the
     // range the multiplication covers.
-    const double phases[] = {0.0,    0.37,   -0.999,  -1234.5, 65535.9, 1.0e6 + 0.5,
-                             -3.0e9, 7.0e13, -2.0e15, 4.5e15,  1.0e300, -1.0e300};
+    const double phases[] = {
+        0.0,     0.37,   -0.999,  -1234.5,  65535.9,     1.0e6 + 0.5,  -3.0e9,      7.0e13,
+        -2.0e15, 4.5e15, 1.0e300, -1.0e300, 536870911.5, -536870911.5, 536870912.0, -536870913.25};
     const float odd_offsets[] = {-1.0f,
                                  65536.0f,
                                  1.0e9f,
@@ -81,6 +82,10 @@ TEST(FastPaths, TileWalkPlacesEveryTileAsTileRangeDoes) {
         for (double phase : phases) {
             axis.phase = phase;
             const TileWalk walk = axis.walk();
+            // Batches of several lengths, the first one holding the odd offsets.
+            std::vector<int32_t> batch_lo(n), batch_hi(n);
+            for (int32_t first = 0, count = 5; first < n; first += count, count = count * 2 + 1)
+                walk.ranges(first, std::min(count, n - first), &batch_lo[first], &batch_hi[first]);
             for (int32_t i = 0; i < n; ++i) {
                 int32_t lo = 0, hi = 0, walk_lo = 0, walk_hi = 0;
                 axis.tile_range(i, false, lo, hi);
@@ -88,6 +93,8 @@ TEST(FastPaths, TileWalkPlacesEveryTileAsTileRangeDoes) {
                 ASSERT_EQ(walk_lo, lo) << "tile " << i << " phase " << phase << " range " << g.min
                                        << "…" << g.max << " tile " << g.tile;
                 ASSERT_EQ(walk_hi, hi) << "tile " << i << " phase " << phase;
+                ASSERT_EQ(batch_lo[i], lo) << "tile " << i << " phase " << phase;
+                ASSERT_EQ(batch_hi[i], hi) << "tile " << i << " phase " << phase;
             }
         }
     }
@@ -123,13 +130,20 @@ TEST(FastPaths, BatchRegenerationDrawsWhatTileByTileRegenerationDraws) {
 }
 
 TEST(FastPaths, BranchFreeShiftWithinAgreesWithShiftRange) {
+    // Tile ranges: inside the clip range 3…40, or empty.
     Axis axis = make_axis(3, 40, 5, 0, 0, 0);
     for (int32_t lo = -2; lo <= 44; ++lo) {
-        for (int32_t hi = lo - 1; hi <= lo + 6; ++hi) {
+        for (int32_t hi = lo - 3; hi <= lo + 6; ++hi) {
+            if (hi >= lo && (lo < 3 || hi > 40)) continue;
             for (int32_t d = -50; d <= 50; ++d) {
                 int32_t lo_a = lo, hi_a = hi, lo2_a, hi2_a, lo_b = lo, hi_b = hi, lo2_b, hi2_b;
                 const bool a = axis.shift_range(d, lo_a, hi_a, lo2_a, hi2_a);
                 const bool b = Axis::shift_within(d, 3, 40, lo_b, hi_b, lo2_b, hi2_b);
+                if (hi < lo) {
+                    // An empty tile is skipped whatever the shift does with it.
+                    EXPECT_LT(hi_b, lo_b);
+                    continue;
+                }
                 ASSERT_EQ(b, a) << lo << "…" << hi << " by " << d;
                 if (!a) continue;
                 EXPECT_EQ(lo_b, lo_a);
