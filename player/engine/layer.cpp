@@ -290,8 +290,18 @@ struct ShiftedTile {
 // Calls visit (tile) for tiles 0…n−1 in order, for those that are not skipped. Tiles are
 // placed a batch at a time, each step in a loop of its own over the batch, so that the
 // compiler can run the steps on vectors.
+//
+// Tiles land anywhere in the frame, so a tile's pixels are mostly not in the cache when it is
+// drawn: while a tile is drawn, the first rows of a tile a few places further on are asked for,
+// in out (both rectangles) and in (the tile), each when given.
 template <typename Visit>
-void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, Visit visit) {
+void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, const Picture* out,
+                           const Picture* in, Visit visit) {
+    const uint32_t* out_pixels = out ? out->pixels.get() : nullptr;
+    const ptrdiff_t out_pitch = out ? out->width : 0;
+    const uint32_t* in_pixels = in ? in->pixels.get() : nullptr;
+    const ptrdiff_t in_pitch = in ? in->width : 0;
+    constexpr int32_t ahead = 8;
     const TileWalk walk_x = axis_x.walk();
     const TileWalk walk_y = axis_y.walk();
     const int16_t* shifts_x = axis_x.shifts.data();
@@ -314,6 +324,13 @@ void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, Vi
             ok[j] = fits_x & fits_y & (x1[j] >= x0[j]) & (y1[j] >= y0[j]);
         }
         for (int32_t j = 0; j < count; ++j) {
+            if (const int32_t k = j + ahead; k < count && ok[k]) {
+                if (out_pixels) {
+                    __builtin_prefetch(out_pixels + y0[k] * out_pitch + x0[k], 1);
+                    __builtin_prefetch(out_pixels + sy0[k] * out_pitch + sx0[k], 1);
+                }
+                if (in_pixels) __builtin_prefetch(in_pixels + y0[k] * in_pitch + x0[k], 0);
+            }
             if (ok[j])
                 visit(ShiftedTile{x0[j], x1[j], y0[j], y1[j], sx0[j], sx1[j], sy0[j], sy1[j]});
         }
@@ -333,7 +350,7 @@ void Layer::render_shifted(int32_t n, int count, bool regenerate, bool regenerat
         axis_x.regenerate_shifts(n);
         axis_y.regenerate_shifts(n);
     }
-    for_each_shifted_tile(axis_x, axis_y, n, [&](const ShiftedTile& t) {
+    for_each_shifted_tile(axis_x, axis_y, n, output, source, [&](const ShiftedTile& t) {
         for (int c = 0; c < count; ++c) {
             run_component(components[c].get(), *output, *source, scratch_a, scratch_b, t.x0, t.y0,
                           t.x1, t.y1, t.sx0, t.sy0, t.sx1, t.sy1);
@@ -352,14 +369,18 @@ void move_tiles(const MoveComponent& move, const Axis& axis_x, const Axis& axis_
     uint32_t* out = output.pixels.get();
     const uint32_t* in = source.pixels.get();
     const int32_t pitch = output.width, in_pitch = source.width;
-    for_each_shifted_tile(axis_x, axis_y, n, [&](const ShiftedTile& t) {
-        if (!component_rows::move_rect<Mode, FromOutput, Swap>(out, pitch, in, in_pitch, t.x0, t.y0,
-                                                               t.x1 - t.x0 + 1, t.y1 - t.y0 + 1,
-                                                               t.sx0, t.sy0)) {
-            move.apply(output, source, scratch_a, scratch_b, t.x0, t.y0, t.x1, t.y1, t.sx0, t.sy0,
-                       t.sx1, t.sy1);
-        }
-    });
+    // A move from the output alone reads and writes close by and is quicker without asking
+    // ahead; swaps and moves from the source gain from it.
+    constexpr bool ask_ahead = Swap || !FromOutput;
+    for_each_shifted_tile(axis_x, axis_y, n, ask_ahead ? &output : nullptr,
+                          FromOutput ? nullptr : &source, [&](const ShiftedTile& t) {
+                              if (!component_rows::move_rect<Mode, FromOutput, Swap>(
+                                      out, pitch, in, in_pitch, t.x0, t.y0, t.x1 - t.x0 + 1,
+                                      t.y1 - t.y0 + 1, t.sx0, t.sy0)) {
+                                  move.apply(output, source, scratch_a, scratch_b, t.x0, t.y0, t.x1,
+                                             t.y1, t.sx0, t.sy0, t.sx1, t.sy1);
+                              }
+                          });
 }
 
 }  // namespace
@@ -405,7 +426,7 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
         }
     }
     // Weighted mixes: the component's own rectangle operations, tile by tile.
-    for_each_shifted_tile(axis_x, axis_y, n, [&](const ShiftedTile& t) {
+    for_each_shifted_tile(axis_x, axis_y, n, output, source, [&](const ShiftedTile& t) {
         move.apply(*output, *source, scratch_a, scratch_b, t.x0, t.y0, t.x1, t.y1, t.sx0, t.sy0,
                    t.sx1, t.sy1);
     });
