@@ -1,0 +1,3 @@
+# The engine against a plain, pixel-by-pixel model of the scene rules.
+cfx_test(engine_reference_test LABEL unit SOURCES engine_reference_test.cpp LIBS cfx_engine
+  TIMEOUT 300)
