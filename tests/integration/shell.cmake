@@ -19,5 +19,9 @@ foreach(case exit_codes windowed saver_wake hotkeys overlays movies preview wall
     set_tests_properties(shell_show_${case}_${depth} PROPERTIES
       LABELS integration TIMEOUT 300 FIXTURES_REQUIRED shell_pack
       ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>")
+    # Key sequences whose key-downs must each be seen on their own.
+    if(case STREQUAL hotkeys)
+      set_tests_properties(shell_show_${case}_${depth} PROPERTIES RUN_SERIAL TRUE)
+    endif()
   endforeach()
 endforeach()
