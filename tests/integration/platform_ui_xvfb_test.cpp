@@ -168,22 +168,17 @@ class Xvfb : public ::testing::Test {
         close(fds[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb did not start";
         display = ":" + number;
-        window_manager = spawn({"openbox", "--sm-disable"}, display);
+        // openbox claims the screen before it is ready to manage windows, and a window mapped
+        // in between is never mapped; its start-up command runs only once it has taken over.
+        std::string ready = folder.path() + "/wm-ready";
+        window_manager =
+            spawn({"openbox", "--sm-disable", "--startup", "touch " + ready}, display);
         ASSERT_GT(window_manager.pid, 0);
-        // openbox names itself before it manages windows; the test's windows must come after
-        // that, or it moves them once they are shown. A probe window tells: it is managed when
-        // openbox has put it into a frame of its own.
-        Child probe = spawn({PLATFORM_FOREIGN_HOST}, display, true);
-        std::string id;
-        bool managed = wait_line(probe, "", &id);
-        for (int i = 0; managed && i < 150; ++i) {
-            std::string tree = run({"xwininfo", "-id", id, "-children"}, display);
-            size_t parent = tree.find("Parent window id:");
-            managed = parent != std::string::npos;
-            if (managed && tree.find("(the root window)", parent) == std::string::npos) break;
-            usleep(100000);
+        bool managed = false;
+        for (int i = 0; !managed && i < 300; ++i) {
+            managed = access(ready.c_str(), F_OK) == 0;
+            if (!managed) usleep(100000);
         }
-        stop(probe);
         ASSERT_TRUE(managed) << "openbox did not start";
     }
     void TearDown() override {
