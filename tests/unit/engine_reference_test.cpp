@@ -694,9 +694,9 @@ TEST_P(ReferenceModel, StyleFramesFollowThePlainRules) {
         int32_t w, h;
         double k, zoom;
     } cases[] = {{400, 300, 1.0, 0.5},
-                 {800, 600, 1.0, 1.0},
+                 {300, 200, 0.5, 1.0},
                  {300, 200, 0.5, 0.73},
-                 {1000, 700, 2.0, 0.6},
+                 {1000, 700, 2.0, 0.25},
                  {123, 77, 1.0, 0.31}};
     for (const auto& c : cases) {
         const Picture source = synthetic_picture(c.w, c.h);
