@@ -31,7 +31,9 @@ bool on_path(const std::string& name) {
         if (end == std::string::npos) end = folders.size();
         std::string folder = folders.substr(start, end - start);
         if (folder.empty()) folder = ".";
-        if (access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+        folder += '/';
+        folder += name;
+        if (access(folder.c_str(), X_OK) == 0) return true;
         start = end + 1;
     }
     return false;
