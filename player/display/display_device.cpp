@@ -16,12 +16,6 @@ void (*report_display_error)(int32_t code) = nullptr;
 
 namespace {
 
-SurfaceDesc new_desc() {
-    SurfaceDesc desc;
-    desc.size = DDSURFACEDESC2_SIZE;
-    return desc;
-}
-
 uint32_t window_style(WindowHandle window) {
     return uint32_t(get_window_long_ptr(window, GWL_STYLE));
 }
@@ -30,13 +24,26 @@ void set_window_style(WindowHandle window, uint32_t style) {
     set_window_long_ptr(window, GWL_STYLE, intptr_t(style));
 }
 
-HRESULT create_ddraw(DisplayDevice& d) {
-    return dd_failed(direct_draw_create_ex(&d.ddraw)) ? E_FAIL : DD_OK;
+// Every form starts the same: the old objects go, a new DirectDraw object comes with the
+// cooperative level of the form.
+HRESULT start_device(DisplayDevice& d, WindowHandle window, uint32_t level) {
+    d.release_objects();
+    if (dd_failed(direct_draw_create_ex(&d.ddraw))) return E_FAIL;
+    if (dd_failed(d.ddraw->set_cooperative_level(window, level))) return E_FAIL;
+    return DD_OK;
+}
+
+// And ends the same, once its surfaces are made: the device serves the window.
+HRESULT finish_device(DisplayDevice& d, WindowHandle window, int32_t windowed) {
+    d.window = window;
+    d.windowed = windowed;
+    d.update_dest_rect();
+    return DD_OK;
 }
 
 // The primary and its back buffer as a flip chain.
 HRESULT create_flip_chain(DisplayDevice& d) {
-    SurfaceDesc desc = new_desc();
+    SurfaceDesc desc = new_surface_desc();
     desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
     desc.back_buffer_count = 1;
     desc.caps.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
@@ -51,12 +58,12 @@ HRESULT create_flip_chain(DisplayDevice& d) {
 // inside the window.
 HRESULT create_window_surfaces(DisplayDevice& d, WindowHandle window, int32_t width,
                                int32_t height) {
-    SurfaceDesc desc = new_desc();
+    SurfaceDesc desc = new_surface_desc();
     desc.flags = DDSD_CAPS;
     desc.caps.caps = DDSCAPS_PRIMARYSURFACE;
     if (dd_failed(d.ddraw->create_surface(desc, &d.primary))) return E_FAIL;
     if (width <= 0 || height <= 0) return E_FAIL;
-    SurfaceDesc back = new_desc();
+    SurfaceDesc back = new_surface_desc();
     back.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
     back.width = uint32_t(width);
     back.height = uint32_t(height);
@@ -68,8 +75,6 @@ HRESULT create_window_surfaces(DisplayDevice& d, WindowHandle window, int32_t wi
     if (dd_failed(d.primary->set_clipper(clipper.get()))) return E_FAIL;
     return DD_OK;
 }
-
-void store_cursor_position() { take_cursor_position(); }
 
 // Ends a failed set-up: the device a failed attempt left behind goes first, so that the box can
 // appear.
@@ -97,10 +102,8 @@ void DisplayDevice::release_objects() {
 }
 
 HRESULT DisplayDevice::init_exclusive(WindowHandle w, int32_t width, int32_t height, int32_t bpp) {
-    release_objects();
-    if (HRESULT r = create_ddraw(*this); dd_failed(r)) return r;
-    if (dd_failed(ddraw->set_cooperative_level(w, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))) {
-        return E_FAIL;
+    if (HRESULT r = start_device(*this, w, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN); dd_failed(r)) {
+        return r;
     }
     if (width <= 0 || height <= 0 || bpp <= 0) return E_FAIL;
     if (dd_failed(
@@ -108,36 +111,26 @@ HRESULT DisplayDevice::init_exclusive(WindowHandle w, int32_t width, int32_t hei
         return E_FAIL;
     }
     if (HRESULT r = create_flip_chain(*this); dd_failed(r)) return r;
-    window = w;
-    windowed = 0;
-    update_dest_rect();
-    return DD_OK;
+    return finish_device(*this, w, 0);
 }
 
 HRESULT DisplayDevice::init_exclusive_current(WindowHandle w) {
-    release_objects();
-    if (HRESULT r = create_ddraw(*this); dd_failed(r)) return r;
-    if (dd_failed(ddraw->set_cooperative_level(
-            w, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT))) {
-        return E_FAIL;
+    if (HRESULT r = start_device(*this, w, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT);
+        dd_failed(r)) {
+        return r;
     }
-    SurfaceDesc mode = new_desc();
+    SurfaceDesc mode = new_surface_desc();
     if (dd_failed(ddraw->get_display_mode(&mode))) return E_FAIL;
     if (dd_failed(ddraw->set_display_mode(mode.width, mode.height, mode.pixel_format.rgb_bit_count,
                                           mode.refresh_rate, 0))) {
         return E_FAIL;
     }
     if (HRESULT r = create_flip_chain(*this); dd_failed(r)) return r;
-    window = w;
-    windowed = 0;
-    update_dest_rect();
-    return DD_OK;
+    return finish_device(*this, w, 0);
 }
 
 HRESULT DisplayDevice::init_windowed(WindowHandle w, int32_t width, int32_t height) {
-    release_objects();
-    if (HRESULT r = create_ddraw(*this); dd_failed(r)) return r;
-    if (dd_failed(ddraw->set_cooperative_level(w, DDSCL_NORMAL))) return E_FAIL;
+    if (HRESULT r = start_device(*this, w, DDSCL_NORMAL); dd_failed(r)) return r;
 
     // An ordinary framed window; the system menu is create_device's business.
     const uint32_t frame = WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX;
@@ -157,30 +150,22 @@ HRESULT DisplayDevice::init_windowed(WindowHandle w, int32_t width, int32_t heig
     }
 
     if (HRESULT r = create_window_surfaces(*this, w, width, height); dd_failed(r)) return r;
-    window = w;
-    windowed = 1;
-    update_dest_rect();
-    return DD_OK;
+    return finish_device(*this, w, 1);
 }
 
 HRESULT DisplayDevice::init_child(WindowHandle w, int32_t width, int32_t height) {
-    release_objects();
-    if (HRESULT r = create_ddraw(*this); dd_failed(r)) return r;
-    if (dd_failed(ddraw->set_cooperative_level(w, DDSCL_NORMAL))) return E_FAIL;
+    if (HRESULT r = start_device(*this, w, DDSCL_NORMAL); dd_failed(r)) return r;
     DisplayWindowLink& link = display_window_link();
     if (!link.size_client_area(w, width, height, false)) return E_FAIL;
     if (!link.leave_topmost(w)) return E_FAIL;
     if (HRESULT r = create_window_surfaces(*this, w, width, height); dd_failed(r)) return r;
-    window = w;
-    windowed = 1;
-    update_dest_rect();
-    return DD_OK;
+    return finish_device(*this, w, 1);
 }
 
 void DisplayDevice::update_dest_rect() {
     if (!windowed) {
         // The screen as the mode now shows it.
-        SurfaceDesc mode = new_desc();
+        SurfaceDesc mode = new_surface_desc();
         if (ddraw && !dd_failed(ddraw->get_display_mode(&mode))) {
             dest_rect = Rect{0, 0, int32_t(mode.width), int32_t(mode.height)};
         }
@@ -209,14 +194,14 @@ HRESULT create_offscreen_surface(DisplayDevice& device, int32_t width, int32_t h
     holder->reset();
     if (!device.ddraw) return E_POINTER;
     if (width <= 0 || height <= 0) return DDERR_INVALIDPARAMS;
-    SurfaceDesc desc = new_desc();
+    SurfaceDesc desc = new_surface_desc();
     desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
     desc.width = uint32_t(width);
     desc.height = uint32_t(height);
     desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | memory_caps;
     auto made = std::make_unique<SurfaceHolder>();
     if (HRESULT r = device.ddraw->create_surface(desc, &made->surface); dd_failed(r)) return r;
-    made->desc = new_desc();
+    made->desc = new_surface_desc();
     if (HRESULT r = made->surface->get_surface_desc(&made->desc); dd_failed(r)) return r;
     *holder = std::move(made);
     return DD_OK;
@@ -325,7 +310,7 @@ HRESULT create_device(WindowHandle window, bool full, int32_t width, int32_t hei
         // The menu bar moved the client area down.
         display->update_dest_rect();
     }
-    store_cursor_position();
+    take_cursor_position();
     clear_surface(display->back.get());
     if (full) clear_surface(display->primary.get());
     return DD_OK;
@@ -336,7 +321,7 @@ HRESULT create_preview_device(WindowHandle window, int32_t width, int32_t height
     display = std::make_unique<DisplayDevice>();
     HRESULT r = display->init_child(window, width, height);
     if (dd_failed(r)) return r;
-    store_cursor_position();
+    take_cursor_position();
     clear_surface(display->back.get());
     return DD_OK;
 }
@@ -376,7 +361,7 @@ DesktopFacts query_desktop() {
 
 HRESULT clear_surface(Surface* surface) {
     if (!surface) return E_POINTER;
-    SurfaceDesc desc = new_desc();
+    SurfaceDesc desc = new_surface_desc();
     if (HRESULT r = surface->lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY); dd_failed(r)) {
         return r;
     }

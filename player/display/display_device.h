@@ -47,6 +47,13 @@ class DisplayDevice {
     HRESULT present();
 };
 
+// A surface description with its size field set, as every call that takes one asks.
+inline SurfaceDesc new_surface_desc() {
+    SurfaceDesc desc;
+    desc.size = DDSURFACEDESC2_SIZE;
+    return desc;
+}
+
 // An off-screen surface and the description it reported when made.
 struct SurfaceHolder {
     std::unique_ptr<Surface> surface;

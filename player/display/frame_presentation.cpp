@@ -15,12 +15,6 @@ namespace {
 
 std::unique_ptr<DibSection> frame_bitmap;
 
-SurfaceDesc new_desc() {
-    SurfaceDesc desc;
-    desc.size = DDSURFACEDESC2_SIZE;
-    return desc;
-}
-
 // Frames on an 8-bit surface go through a 32-bit DIB section that GDI maps onto the palette.
 // The picture is not centred there.
 HRESULT copy_through_gdi(Surface* surface, const Picture& picture) {
@@ -93,7 +87,7 @@ HRESULT copy_frame_to_surface(const Picture* picture) {
     if (HRESULT r = surface->get_pixel_format(&format); dd_failed(r)) return r;
     const int32_t bits = int32_t(format.rgb_bit_count);
     const int32_t bytes = bits / 8;
-    SurfaceDesc desc = new_desc();
+    SurfaceDesc desc = new_surface_desc();
     if (HRESULT r = surface->lock(nullptr, &desc, DDLOCK_WAIT); dd_failed(r)) return r;
     if (!desc.surface) {
         surface->unlock(nullptr);
@@ -143,7 +137,7 @@ uint32_t surface_pixel_of(Surface* surface, COLORREF colour) {
         surface->release_dc(dc);
     }
     uint32_t value = 0xFFFFFFFF;
-    SurfaceDesc desc = new_desc();
+    SurfaceDesc desc = new_surface_desc();
     if (!dd_failed(surface->lock(nullptr, &desc, DDLOCK_WAIT))) {
         if (desc.surface) {
             const uint8_t* p = static_cast<const uint8_t*>(desc.surface);
