@@ -206,10 +206,6 @@ void show_front(const SurfaceState& front, const Rect& changed) {
     d.screen->unlock_framebuffer(d.window, area);
 }
 
-Rect offset_rect(const Rect& r, int dx, int dy) {
-    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
 // Copies, stretches or fills into a block of pixels; to is the whole destination rectangle,
 // clip the part of it written.
 void draw_block(const PixelView& view, const Rect& to, const Rect& clip, const SurfaceState* src,

@@ -31,6 +31,11 @@ inline Rect union_rect(const Rect& a, const Rect& b) {
                 std::max(a.bottom, b.bottom)};
 }
 
+// The rectangle moved by (dx, dy).
+inline Rect offset_rect(const Rect& r, int32_t dx, int32_t dy) {
+    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
 inline bool rect_contains(const Rect& outer, const Rect& inner) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
