@@ -2,9 +2,6 @@
 // an echoing helper, each one a post there, a wake-up, a post back and a wake-up here.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -14,9 +11,8 @@
 #include <vector>
 
 #include "platform/window/message_queue.h"
+#include "tests/support/piped_process.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,25 +36,11 @@ TEST(PlatformWindowBench, CrossProcessRoundTrip) {
 
     char reply_to[16];
     std::snprintf(reply_to, sizeof reply_to, "%08x", window);
-    std::vector<std::string> argv{PLATFORM_WINDOW_HELPER, "serve", "cfx bench echo", "echo",
-                                  reply_to};
-    std::vector<char*> args;
-    for (std::string& word : argv)
-        args.push_back(word.data());
-    args.push_back(nullptr);
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_ends[1]);
-    char line[32] = {};
-    ASSERT_GT(read(pipe_ends[0], line, sizeof line - 1), 0);
-    close(pipe_ends[0]);
-    WindowHandle echo = WindowHandle(std::strtoul(line, nullptr, 16));
+    PipedProcess helper(PLATFORM_WINDOW_HELPER, {"serve", "cfx bench echo", "echo", reply_to});
+    ASSERT_TRUE(helper.started());
+    std::string line = helper.line();
+    ASSERT_FALSE(line.empty());
+    WindowHandle echo = WindowHandle(std::strtoul(line.c_str(), nullptr, 16));
 
     constexpr int rounds = 500;
     std::vector<double> us;
@@ -74,8 +56,7 @@ TEST(PlatformWindowBench, CrossProcessRoundTrip) {
                 .count());
     }
     post_message(echo, WM_APP + 4, 0, 0);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    helper.finish();
     std::sort(us.begin(), us.end());
     std::printf("round trip: median %.0f us, 99th percentile %.0f us, worst %.0f us\n",
                 us[rounds / 2], us[rounds * 99 / 100], us.back());

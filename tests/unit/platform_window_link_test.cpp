@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,9 +17,8 @@
 
 #include "platform/window/message_queue.h"
 #include "platform/window/window_link.h"
+#include "tests/support/piped_process.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,56 +29,11 @@ LResult plain_procedure(WindowHandle window, uint32_t message, WParam wparam, LP
     return def_window_proc(window, message, wparam, lparam);
 }
 
-// The helper program, running with its standard output on a pipe of ours.
-class Helper {
+// The helper program with these words, running with its standard output on a pipe of ours.
+class Helper : public PipedProcess {
   public:
-    explicit Helper(const std::vector<std::string>& words) {
-        int pipe_ends[2];
-        if (pipe(pipe_ends) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-        std::vector<std::string> argv{PLATFORM_WINDOW_HELPER};
-        argv.insert(argv.end(), words.begin(), words.end());
-        std::vector<char*> args;
-        for (std::string& word : argv)
-            args.push_back(word.data());
-        args.push_back(nullptr);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipe_ends[1]);
-        output_ = fdopen(pipe_ends[0], "r");
-    }
-    ~Helper() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            finish();
-        }
-        if (output_) fclose(output_);
-    }
-    bool started() const { return pid_ > 0 && output_; }
-    pid_t pid() const { return pid_; }
-    // The next line the helper prints ("" once it closed its output).
-    std::string line() {
-        char text[256];
-        if (!output_ || !fgets(text, sizeof text, output_)) return std::string();
-        std::string result = text;
-        if (!result.empty() && result.back() == '\n') result.pop_back();
-        return result;
-    }
-    // Waits for the helper to end; its exit code, or -1 if a signal ended it.
-    int finish() {
-        int status = 0;
-        pid_t pid = pid_;
-        pid_ = -1;
-        if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    FILE* output_ = nullptr;
+    explicit Helper(const std::vector<std::string>& words)
+        : PipedProcess(PLATFORM_WINDOW_HELPER, words) {}
 };
 
 std::string hex(WindowHandle window) {
