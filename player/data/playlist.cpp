@@ -34,25 +34,6 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The list behind "ta": numbers separated by "," and ended by ";". Fails without the ";" and
-// with more than max_playlist_items numbers.
-bool read_item_list(const char* text, int32_t* items, int32_t* count) {
-    const char* end = std::strchr(text, ';');
-    if (!end) return false;
-    int32_t n = 0;
-    const char* p = text;
-    for (;;) {
-        if (n == max_playlist_items) return false;
-        const char* behind;
-        items[n++] = read_decimal(p, &behind);
-        const char* comma = std::strchr(behind, ',');
-        if (!comma || comma > end) break;
-        p = comma + 1;
-    }
-    *count = n;
-    return true;
-}
-
 // True when the three characters at field are a right-aligned number that fills them exactly:
 // blanks, an optional sign and at least one digit, with no digit right behind. Anything else
 // would be damaged by writing three characters over it.
@@ -101,7 +82,7 @@ bool read_playlist(int32_t movie, bool advance, PlaylistEntry* entry) {
 
     char* start = text;
     for (;;) {
-        start = std::strstr(start, "No");
+        start = find_key(start, "No");
         if (!start) return false;
         start += 2;
         if (read_decimal(start) == movie) break;
@@ -116,8 +97,8 @@ bool read_playlist(int32_t movie, bool advance, PlaylistEntry* entry) {
     if (!list) return false;
     auto items = std::make_unique<int32_t[]>(max_playlist_items);
     int32_t n = 0;
-    if (!read_item_list(list + 2, items.get(), &n)) return false;
-    char* ti = std::strstr(start, "ti");
+    if (!read_decimal_list(list + 2, items.get(), max_playlist_items, &n)) return false;
+    char* ti = find_key(start, "ti");
     if (!ti) return false;
     char* field = ti + 2;
     e.index = wrap_index(read_decimal(field), n);

@@ -36,9 +36,34 @@ const char* find_key(const char* text, const char* key) {
     return std::strstr(text, key);
 }
 
+char* find_key(char* text, const char* key) {
+    return std::strstr(text, key);
+}
+
 bool read_key_value(const char* text, const char* key, int32_t* value) {
     const char* found = find_key(text, key);
     if (!found) return false;
     *value = read_decimal(found + std::strlen(key));
+    return true;
+}
+
+bool read_decimal_list(const char* text, int32_t* items, int32_t capacity, int32_t* count) {
+    *count = 0;
+    const char* end = std::strchr(text, ';');
+    if (!end) return false;
+    int32_t n = 0;
+    const char* p = text;
+    for (;;) {
+        if (n == capacity) {
+            *count = capacity + 1;
+            return false;
+        }
+        const char* behind;
+        items[n++] = read_decimal(p, &behind);
+        const char* comma = std::strchr(behind, ',');
+        if (!comma || comma > end) break;
+        p = comma + 1;
+    }
+    *count = n;
     return true;
 }

@@ -11,6 +11,13 @@ int32_t read_decimal(const char* text, const char** end = nullptr);
 
 // The first occurrence of key in text, or null.
 const char* find_key(const char* text, const char* key);
+// The same in a text that the caller rewrites in place.
+char* find_key(char* text, const char* key);
 
 // Reads the value behind the first occurrence of key in text; false when there is none.
 bool read_key_value(const char* text, const char* key, int32_t* value);
+
+// The numbers of a list at text: read as read_decimal reads them (a place without digits is 0),
+// separated by "," and ended by the first ";". Fails without a ";" (*count 0) and with more than
+// capacity numbers (*count capacity + 1).
+bool read_decimal_list(const char* text, int32_t* items, int32_t capacity, int32_t* count);

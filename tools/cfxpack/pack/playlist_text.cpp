@@ -54,24 +54,15 @@ bool read_entry(const char* start, PlaylistEntryText* entry, std::string* reason
         }
     }
     const char* list = find_key(start, "ta");
-    const char* end = list ? std::strchr(list, ';') : nullptr;
-    if (!end) {
-        *reason = "entry " + std::to_string(entry->number) + " has no \"ta\" list ended by \";\"";
+    std::vector<int32_t> items(max_entry_items);
+    int32_t count = 0;
+    if (!list || !read_decimal_list(list + 2, items.data(), max_entry_items, &count)) {
+        *reason = "entry " + std::to_string(entry->number) +
+                  (count > max_entry_items ? " has more than 1024 items"
+                                           : " has no \"ta\" list ended by \";\"");
         return false;
     }
-    entry->items.clear();
-    const char* p = list + 2;
-    for (;;) {
-        if (int32_t(entry->items.size()) == max_entry_items) {
-            *reason = "entry " + std::to_string(entry->number) + " has more than 1024 items";
-            return false;
-        }
-        const char* behind;
-        entry->items.push_back(read_decimal(p, &behind));
-        const char* comma = std::strchr(behind, ',');
-        if (!comma || comma > end) break;
-        p = comma + 1;
-    }
+    entry->items.assign(items.begin(), items.begin() + count);
     if (!read_key_value(start, "ti", &entry->index)) {
         *reason = "entry " + std::to_string(entry->number) + " has no \"ti\"";
         return false;
