@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sound/sample_banks.h"  // bank_count
+
 struct PackFolder {
     std::string install;  // ends with '/'
     std::string data;     // install + "1/"
@@ -17,5 +19,3 @@ struct PackFolder {
     std::string movie(int32_t number) const;  // data.N
     std::string bank(int32_t number) const;   // datas.N
 };
-
-constexpr int32_t bank_count = 10;

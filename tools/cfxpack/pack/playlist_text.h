@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "player/data/playlist.h"  // max_playlist_items
+
 constexpr int32_t playlist_format = 2;
 constexpr int32_t first_style = 1;
 constexpr int32_t last_style = 20;
-constexpr int32_t max_entry_items = 1024;
+constexpr int32_t max_entry_items = max_playlist_items;
 
 struct PlaylistEntryText {
     int32_t number = 0;             // "No": the movie number, 1 … Lastrec
