@@ -171,8 +171,7 @@ class Xvfb : public ::testing::Test {
         // openbox claims the screen before it is ready to manage windows, and a window mapped
         // in between is never mapped; its start-up command runs only once it has taken over.
         std::string ready = folder.path() + "/wm-ready";
-        window_manager =
-            spawn({"openbox", "--sm-disable", "--startup", "touch " + ready}, display);
+        window_manager = spawn({"openbox", "--sm-disable", "--startup", "touch " + ready}, display);
         ASSERT_GT(window_manager.pid, 0);
         bool managed = false;
         for (int i = 0; !managed && i < 300; ++i) {
