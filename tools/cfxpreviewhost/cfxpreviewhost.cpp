@@ -12,10 +12,7 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +20,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "platform/core/process.h"
 
 namespace {
 
@@ -46,10 +43,9 @@ long now_ms() {
 }
 
 // The command's exit code once it ended (-1 while it runs).
-int reap(pid_t child) {
-    int status = 0;
-    if (child <= 0 || waitpid(child, &status, WNOHANG) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+int reap(Process& child) {
+    int code = -1;
+    return wait_process(child, 0, &code) == WaitResult::ended ? code : -1;
 }
 
 }  // namespace
@@ -112,16 +108,12 @@ int main(int argc, char** argv) {
     // The command, with the area's id as one more argument; no shell is involved.
     std::vector<std::string> words(argv + first, argv + argc);
     words.push_back(std::to_string(static_cast<unsigned long>(area)));
-    std::vector<char*> args;
-    for (std::string& word : words)
-        args.push_back(word.data());
-    args.push_back(nullptr);
-    pid_t child = -1;
-    if (posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ) != 0) {
-        std::fprintf(stderr, "cfxpreviewhost: cannot start %s\n", args[0]);
+    Process child;
+    if (!start_process(words, &child)) {
+        std::fprintf(stderr, "cfxpreviewhost: cannot start %s\n", words[0].c_str());
         return 1;
     }
-    std::printf("%lu %d\n", static_cast<unsigned long>(area), int(child));
+    std::printf("%lu %d\n", static_cast<unsigned long>(area), int(child.pid));
     std::fflush(stdout);
 
     signal(SIGTERM, on_signal);
@@ -160,13 +152,9 @@ int main(int argc, char** argv) {
     // The area goes first: that is what ends a preview.
     XDestroyWindow(display, area);
     XSync(display, False);
-    for (int waited = 0; code < 0 && waited < 5000; waited += 20) {
-        usleep(20000);
-        code = reap(child);
-    }
-    if (code < 0) {
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
+    if (code < 0 && wait_process(child, 5000, &code) != WaitResult::ended) {
+        kill(child.pid, SIGTERM);
+        wait_process(child, wait_forever);
         code = 1;
     }
     XDestroyWindow(display, frame);
