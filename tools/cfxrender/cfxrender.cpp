@@ -95,11 +95,6 @@ bool parse_size(const char* text, int32_t* w, int32_t* h) {
            parse_int(s.substr(x + 1).c_str(), h) && *w > 0 && *h > 0;
 }
 
-const char* const setting_options[] = {
-    "--colour-source",   "--random-seed",      "--random-power", "--mix",
-    "--contrast",        "--brightness",       "--depth-index",  "--colour-library",
-    "--colour-library2", "--transform-library"};
-
 int32_t* setting_field(const std::string& option) {
     if (option == "--colour-source") return &settings.color_source_mode;
     if (option == "--random-seed") return &settings.random_seed;
