@@ -49,16 +49,16 @@ class SoundGenerator : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_FALSE(pack.path().empty());
-        const auto run = pack.path() / "run";
+        const auto run = pack.file("run");
         ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
         setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-        program = (pack.path() / "cfxsound").string();
+        program = pack.file("cfxsound");
         std::filesystem::copy_file(CFX_BINARY_DIR "/sound/cfxsound", program);
-        const auto conf = pack.path() / "alsoft.conf";
+        const auto conf = pack.file("alsoft.conf");
         std::ofstream(conf) << "[general]\ndrivers = wave\nsample-type = int16\n[wave]\nfile = "
-                            << (pack.path() / "out.wav").string() << "\n";
+                            << pack.file("out.wav") << "\n";
         setenv("ALSOFT_CONF", conf.c_str(), 1);
-        setenv("CFXSOUND_TEST_STATUS_FILE", (pack.path() / "status").c_str(), 1);
+        setenv("CFXSOUND_TEST_STATUS_FILE", pack.file("status").c_str(), 1);
         write_bank(pack.path(), 0, make_sine_wav(22050, 22050, {441}));
     }
     void TearDown() override {
@@ -101,7 +101,7 @@ class SoundGenerator : public ::testing::Test {
     }
     Status status() {
         Status s;
-        auto bytes = read_file_bytes(pack.path() / "status");
+        auto bytes = read_file_bytes(pack.file("status"));
         std::istringstream(std::string(bytes.begin(), bytes.end())) >> s.state >> s.level >>
             s.playing;
         return s;
@@ -168,7 +168,7 @@ TEST_F(SoundGenerator, SignalsEndItLikeAQuitMessage) {
 }
 
 TEST_F(SoundGenerator, WithoutStayRunningItEndsAfterItsSilence) {
-    write_file_bytes(pack.path() / "cfxsoundcfg.bin", settings_record(0, 1));
+    write_file_bytes(pack.file("cfxsoundcfg.bin"), settings_record(0, 1));
     setenv("CFXSOUND_TEST_SILENCE_LIMIT_S", "1", 1);
     start_generator();
     // Silence is timed from the end of a show, not from the start.
@@ -185,12 +185,12 @@ TEST_F(SoundGenerator, WithoutStayRunningItEndsAfterItsSilence) {
 TEST_F(SoundGenerator, ReloadWithTheMasterSwitchOffStopsTheChannels) {
     start_generator();
     ASSERT_TRUE(wait_for([&] { return status().playing == 2; }, 5000));
-    write_file_bytes(pack.path() / "cfxsoundcfg.bin", settings_record(1, 0));
+    write_file_bytes(pack.file("cfxsoundcfg.bin"), settings_record(1, 0));
     post(WM_APP + 1);
     EXPECT_TRUE(wait_for([&] { return status().playing == 0; }, 3000));
     EXPECT_EQ(wait_process(generator, 200), WaitResult::timed_out);  // still running
 
-    write_file_bytes(pack.path() / "cfxsoundcfg.bin", settings_record(1, 1));
+    write_file_bytes(pack.file("cfxsoundcfg.bin"), settings_record(1, 1));
     post(WM_APP + 1);
     EXPECT_TRUE(wait_for([&] { return status().playing == 2; }, 3000));
     post(WM_APP + 4);
@@ -201,14 +201,14 @@ TEST_F(SoundGenerator, ExitCodesOfTheModes) {
     // Quit mode with no generator running does nothing and succeeds, without opening the
     // audio device (which would have made the wave back end's file).
     EXPECT_EQ(run({program, "x", "y", "z"}), 0);
-    EXPECT_FALSE(std::filesystem::exists(pack.path() / "out.wav"));
+    EXPECT_FALSE(std::filesystem::exists(pack.file("out.wav")));
     // A default settings file of 72 bytes is left behind by any mode.
-    EXPECT_EQ(std::filesystem::file_size(pack.path() / "cfxsoundcfg.bin"), 72u);
+    EXPECT_EQ(std::filesystem::file_size(pack.file("cfxsoundcfg.bin")), 72u);
 
     // A bank no decoder recognises: the channels cannot be set up.
     write_bank(pack.path(), 4, std::vector<uint8_t>(3000, 0x5A));
     EXPECT_EQ(run({program, "gen"}), 2);
-    std::filesystem::remove(pack.path() / "datas.4");
+    std::filesystem::remove(pack.file("datas.4"));
 
     // No audio device at all, with a bank to play.
     setenv("ALSOFT_DRIVERS", "no-such-driver", 1);

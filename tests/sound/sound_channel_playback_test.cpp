@@ -225,11 +225,11 @@ TEST_F(ChannelPlayback, BanksThatCannotPlay) {
     for (const Case& c : cases) {
         release_channels();
         audio_device = open_loopback_device(rate);
-        std::filesystem::remove(folder.path() / "datas.5");
+        std::filesystem::remove(folder.file("datas.5"));
         if (c.scrambled)
             write_bank(folder.path(), 5, c.bytes);
         else
-            write_file_bytes(folder.path() / "datas.5", c.bytes);
+            write_file_bytes(folder.file("datas.5"), c.bytes);
         EXPECT_EQ(setup_channels(), c.setup_succeeds) << c.what;
         EXPECT_EQ(sample_banks[5].enabled, c.enabled) << c.what;
     }
@@ -237,7 +237,7 @@ TEST_F(ChannelPlayback, BanksThatCannotPlay) {
     // Without any bank file the setup succeeds and nothing sounds.
     release_channels();
     audio_device = open_loopback_device(rate);
-    std::filesystem::remove(folder.path() / "datas.5");
+    std::filesystem::remove(folder.file("datas.5"));
     ASSERT_TRUE(setup_channels());
     start_channels();
     EXPECT_EQ(channel_rms(render(rate / 10), 0), 0.0);
@@ -247,6 +247,6 @@ TEST_F(ChannelPlayback, BanksThatCannotPlay) {
     write_bank(folder.path(), 9, make_sine_wav(rate, 1000, {441}));
     EXPECT_FALSE(setup_channels());
     release_channels();
-    std::filesystem::remove(folder.path() / "datas.9");
+    std::filesystem::remove(folder.file("datas.9"));
     EXPECT_TRUE(setup_channels());
 }

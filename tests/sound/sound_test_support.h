@@ -14,25 +14,7 @@
 
 #include "common/random_generator.h"
 #include "common/scrambler_seeds.h"
-
-// A fresh folder of the test's own, removed with the object.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cfxsound-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    // The folder as the programs name folders: ending with '/'.
-    std::string folder() const { return path_.string() + "/"; }
-
-  private:
-    std::filesystem::path path_;
-};
+#include "tests/support/temp_folder.h"
 
 inline std::vector<uint8_t> read_file_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

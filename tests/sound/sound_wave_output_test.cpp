@@ -52,13 +52,13 @@ Wav read_wav(const std::filesystem::path& path) {
 TEST(WaveOutput, TheDefaultDeviceRecordsTheChannelsToAFile) {
     TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    const auto wav_path = folder.path() / "out.wav";
-    const auto conf_path = folder.path() / "alsoft.conf";
+    const auto wav_path = folder.file("out.wav");
+    const auto conf_path = folder.file("alsoft.conf");
     {
         std::ofstream conf(conf_path);
         conf << "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\n"
                 "frequency = 44100\ndither = false\n[wave]\nfile = "
-             << wav_path.string() << "\n";
+             << wav_path << "\n";
     }
     // Read by the library when it first starts, which is below.
     setenv("ALSOFT_CONF", conf_path.c_str(), 1);
