@@ -150,6 +150,12 @@ bool read_description(const std::string& folder, WindowHandle window, Descriptio
     return at == bytes.size();
 }
 
+// Messages whose parameters are plain numbers, which alone may cross processes.
+bool message_crosses_processes(uint32_t message) {
+    return message == WM_NULL || message == WM_CLOSE || message == WM_COMMAND ||
+           (message >= WM_USER && message <= 0xFFFF);
+}
+
 // Takes one datagram as a message when it is whole, addressed to this window, of a kind that may
 // cross processes, and sent by a process of this user.
 bool accept_datagram(const WireMessage& wire, ssize_t size, const msghdr& header,
@@ -264,11 +270,6 @@ std::string message_folder() {
 std::string window_socket_path(WindowHandle window) {
     std::string folder = message_folder();
     return folder.empty() ? folder : folder + handle_name(window);
-}
-
-bool message_crosses_processes(uint32_t message) {
-    return message == WM_NULL || message == WM_CLOSE || message == WM_COMMAND ||
-           (message >= WM_USER && message <= 0xFFFF);
 }
 
 bool link_window(WindowState& state, WindowHandle window) {

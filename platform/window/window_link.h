@@ -30,9 +30,6 @@ std::string message_folder();
 // The socket of the window inside the folder ("" when the folder is unusable).
 std::string window_socket_path(WindowHandle window);
 
-// Messages whose parameters are plain numbers, which alone may cross processes.
-bool message_crosses_processes(uint32_t message);
-
 // Gives the window its socket and description file; false leaves it reachable only from here.
 // Called without the mutex; stores the socket in the record and starts the reader when needed.
 bool link_window(WindowState& state, WindowHandle window);
