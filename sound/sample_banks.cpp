@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "common/folders.h"
 #include "common/random_generator.h"
@@ -28,20 +29,21 @@ void set_bank_folder_for_testing(const char* folder) {
 }
 
 bool load_bank(SampleBank& bank, const char* path) {
-    bank.data.reset();
-    bank.size = 0;
     if (!file_exists(path)) return false;
     // An empty file holds no sound; it counts as short rather than as a sound that fails.
     int32_t size = file_length(path);
     if (size <= 0) return false;
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size_t(size)]);
-    if (!data) return false;
-    if (read_record(path, data.get(), size) != size) return false;
-    scramble_buffer(data.get(), size, bank_seed, scramble_width);
-    auto file = create_memory_file(data.get(), size);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (read_record(path, bytes.data(), size) != size) return false;
+    scramble_buffer(bytes.data(), size, bank_seed, scramble_width);
+    // The memory file takes the bytes over: a bank is held in memory once.
+    auto file = create_memory_file(std::move(bytes));
     if (!file) return false;
-    bank.data = std::move(data);
-    bank.size = size;
     bank.file = std::move(file);
     return true;
 }

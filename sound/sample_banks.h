@@ -9,9 +9,7 @@
 #include "sound/audio/memory_file.h"
 
 struct SampleBank {
-    std::unique_ptr<uint8_t[]> data;   // the file's bytes, unscrambled
-    int32_t size = 0;                  // length of data in bytes
-    std::shared_ptr<MemoryFile> file;  // in-memory file over data
+    std::shared_ptr<MemoryFile> file;  // the file's bytes, unscrambled
     int32_t enabled = 1;               // cleared for good when loading fails
     int32_t repeat = 1;                // channels of this bank loop
     double volume = 1.0;               // bank volume factor

@@ -25,3 +25,5 @@ class MemoryFile {
 
 // Null when the bytes cannot be copied (no memory) or there are none to copy from.
 std::shared_ptr<MemoryFile> create_memory_file(const void* data, int64_t size);
+// The same over bytes the caller hands over, without a copy; null when no memory is left.
+std::shared_ptr<MemoryFile> create_memory_file(std::vector<uint8_t>&& bytes);
