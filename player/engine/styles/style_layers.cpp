@@ -1,18 +1,23 @@
 #include "player/engine/styles/style_layers.h"
 
+#include <new>
+
+// A component that cannot be made is handed to its builder as none: the layer then keeps an empty
+// slot, draws no tiles and still crossfades, and the recipe goes on.
 std::unique_ptr<Component> move_tiles(int32_t from_output, int32_t swap, int32_t mode) {
-    return std::make_unique<MoveComponent>(from_output, swap, mode, 1, 0.0, 0.0, 0.0, 0.0, 0.0,
-                                           0.0);
+    return std::unique_ptr<Component>(
+        new (std::nothrow) MoveComponent(from_output, swap, mode, 1, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0));
 }
 
 std::unique_ptr<Component> colour_map(int32_t from_output, double offset, double slope,
                                       uint8_t shifted) {
-    return std::make_unique<ColourMapComponent>(from_output, offset, offset, offset, slope, slope,
-                                                slope, shifted);
+    return std::unique_ptr<Component>(new (std::nothrow) ColourMapComponent(
+        from_output, offset, offset, offset, slope, slope, slope, shifted));
 }
 
 std::unique_ptr<Component> bit_op(int32_t from_output, int32_t op, int32_t g) {
-    return std::make_unique<BitOpComponent>(from_output, op, g, g, g, 0, 0, 0, 0);
+    return std::unique_ptr<Component>(new (std::nothrow)
+                                          BitOpComponent(from_output, op, g, g, g, 0, 0, 0, 0));
 }
 
 LayerArea area(int32_t x0, int32_t y0, int32_t x1, int32_t y1, unsigned flags) {
