@@ -18,6 +18,21 @@ double clamp_to(double value, double lo, double hi) {
     return std::clamp(value, lo, hi);
 }
 
+// Visits channels 0 … n − 1 of every enabled bank (n = channel_count), the channels a setup
+// configures, with their bank and index; stops at the first visit that answers false.
+template <class Visit>
+bool for_each_bank_channel(Visit visit) {
+    const int n = channel_count(sound_settings);
+    for (int b = 0; b < bank_count; ++b) {
+        const SampleBank& bank = sample_banks[b];
+        if (!bank.enabled) continue;
+        for (int i = 0; i < n; ++i) {
+            if (!visit(bank, i, channels[b][i])) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void create_channel_table() {
@@ -86,17 +101,10 @@ bool setup_channels() {
         for (Channel& channel : group)
             channel.ready = 0;
     }
-    const int n = channel_count(sound_settings);
-    for (int b = 0; b < bank_count; ++b) {
-        const SampleBank& bank = sample_banks[b];
-        if (!bank.enabled) continue;
-        for (int i = 0; i < n; ++i) {
-            Channel& channel = channels[b][i];
-            if (!channel.sound && !open_channel(channel, bank.file)) return false;
-            if (!configure_channel(channel, channel_params(bank, i, sound_settings))) return false;
-        }
-    }
-    return true;
+    return for_each_bank_channel([](const SampleBank& bank, int i, Channel& channel) {
+        if (!channel.sound && !open_channel(channel, bank.file)) return false;
+        return configure_channel(channel, channel_params(bank, i, sound_settings));
+    });
 }
 
 void start_channels() {
@@ -118,17 +126,13 @@ void stop_channels() {
 
 void set_level(int32_t new_level) {
     new_level = std::clamp(new_level, 0, 100);
-    const int n = channel_count(sound_settings);
-    for (int b = 0; b < bank_count; ++b) {
-        const SampleBank& bank = sample_banks[b];
-        if (!bank.enabled) continue;
-        for (int i = 0; i < n; ++i) {
-            Channel& channel = channels[b][i];
-            if (!channel.sound) continue;
+    for_each_bank_channel([new_level](const SampleBank& bank, int, Channel& channel) {
+        if (channel.sound) {
             double volume = new_level * bank.volume * sound_settings.sound_volume * 0.01;
             channel.sound->set_volume(float(clamp_to(volume, 0.0, 1.0)));
         }
-    }
+        return true;
+    });
 }
 
 void release_channels() {
