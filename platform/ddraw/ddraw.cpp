@@ -216,14 +216,6 @@ void draw_block(const PixelView& view, const Rect& to, const Rect& clip, const S
     } else if (to.width() == from.width() && to.height() == from.height()) {
         copy_pixels(view, clip.left, clip.top, src->view(), from.left + clip.left - to.left,
                     from.top + clip.top - to.top, clip.width(), clip.height());
-    } else if (src->memory.get() == view.top) {
-        // Stretching within one surface goes through a copy of the source block.
-        std::vector<uint8_t> copy(size_t(from.width()) * size_t(from.height()) *
-                                  size_t(src->layout.bytes_per_pixel()));
-        PixelView temp{copy.data(), from.width(), from.height(),
-                       from.width() * src->layout.bytes_per_pixel(), src->layout};
-        copy_pixels(temp, 0, 0, src->view(), from.left, from.top, from.width(), from.height());
-        stretch_pixels(view, to, clip, temp, temp.bounds());
     } else {
         stretch_pixels(view, to, clip, src->view(), from);
     }

@@ -161,16 +161,7 @@ bool stretch_blt(DeviceContext* dst, int x, int y, int w, int h, const DeviceCon
     Rect dest{x, y, x + w, y + h};
     Rect area = intersect_rect(dest, to->bounds());
     if (area.empty()) return true;
-    if (to->top == from->top) {
-        // Stretching within one memory goes through a copy of the source block.
-        auto copy = create_dib_section(sw, -sh, 32, nullptr);
-        if (!copy) return false;
-        PixelView temp = copy->view();
-        copy_pixels(temp, 0, 0, *from, sx, sy, sw, sh);
-        stretch_pixels(*to, dest, area, temp, temp.bounds());
-    } else {
-        stretch_pixels(*to, dest, area, *from, source);
-    }
+    stretch_pixels(*to, dest, area, *from, source);
     dst->touch(area);
     return true;
 }

@@ -366,6 +366,14 @@ void stretch_pixels(const PixelView& dst, const Rect& dst_rect, const Rect& clip
                     const PixelView& src, const Rect& src_rect) {
     Rect area = intersect_rect(dst_rect, clip);
     if (area.empty() || src_rect.empty()) return;
+    if (same_memory(dst, src)) {
+        // Stretching within one memory goes through a copy of the source block.
+        Scratch copy(src.layout, src_rect.width(), src_rect.height());
+        copy_pixels(copy.view, 0, 0, src, src_rect.left, src_rect.top, src_rect.width(),
+                    src_rect.height());
+        stretch_pixels(dst, dst_rect, clip, copy.view, copy.view.bounds());
+        return;
+    }
     const int64_t dw = dst_rect.width(), dh = dst_rect.height();
     const int64_t sw = src_rect.width(), sh = src_rect.height();
     const int n = area.width();

@@ -73,7 +73,7 @@ void copy_pixels(const PixelView& dst, int dx, int dy, const PixelView& src, int
 // Stretches src_rect of src onto dst_rect of dst by nearest neighbour: destination column
 // dst_rect.left + i takes source column src_rect.left + i * src_width / dst_width (rows alike).
 // Only the part of dst_rect inside clip is written; clip must lie inside dst, src_rect inside
-// src. Source and destination must not be the same memory.
+// src. Overlapping source and destination memory is read as if through a temporary.
 void stretch_pixels(const PixelView& dst, const Rect& dst_rect, const Rect& clip,
                     const PixelView& src, const Rect& src_rect);
 

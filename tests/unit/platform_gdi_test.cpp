@@ -138,6 +138,26 @@ TEST(GdiPixelStretch, NearestNeighbourByHand) {
     EXPECT_EQ(read_pixel(part.view, 5, 1), 0xEEu);
 }
 
+TEST(GdiPixelStretch, OverlappingSourceAndDestinationReadAsFromATemporary) {
+    std::mt19937 random(5);
+    const Rect sources[] = {{2, 1, 10, 6}, {6, 3, 18, 9}};
+    const Rect targets[] = {{0, 0, 17, 9}, {4, 2, 10, 5}};
+    for (const PixelLayout& layout : {layout_rgb32(), layout_rgb24(), layout_palette8()}) {
+        for (const Rect& source : sources) {
+            for (const Rect& target : targets) {
+                Memory fast(layout, 20, 10);
+                fast.randomise(random);
+                Memory slow = fast, original = fast;
+                slow.view.top = slow.bytes.data() + (fast.view.top - fast.bytes.data());
+                original.view.top = original.bytes.data() + (fast.view.top - fast.bytes.data());
+                stretch_pixels(fast.view, target, target, fast.view, source);
+                reference_stretch_pixels(slow.view, target, target, original.view, source);
+                EXPECT_EQ(fast.bytes, slow.bytes) << source.left << " onto " << target.left;
+            }
+        }
+    }
+}
+
 TEST(GdiPixelStretch, FastPathsMatchReference) {
     std::mt19937 random(11);
     const Rect targets[] = {{0, 0, 50, 30}, {3, 2, 20, 9}, {-5, -4, 60, 40}};
