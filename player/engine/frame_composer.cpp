@@ -86,6 +86,8 @@ void mouse_motion(int32_t* dx, int32_t* dy) {
     *dx = *dy = 0;
     int32_t x = 0, y = 0;
     if (read_cursor_position && read_cursor_position(&x, &y)) {
+        // Until a position was taken (normally by the display set-up) there is nothing to
+        // measure from: a first reading gives no motion rather than a jump from the origin.
         if (cursor_known) {
             *dx = x - last_cursor_x;
             *dy = y - last_cursor_y;
