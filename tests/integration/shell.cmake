@@ -5,6 +5,9 @@ add_executable(shell_preview_host ${CMAKE_CURRENT_LIST_DIR}/shell_preview_host.c
 find_package(X11 REQUIRED)
 target_link_libraries(shell_preview_host PRIVATE X11::X11)
 
+add_executable(shell_post_message ${CMAKE_CURRENT_LIST_DIR}/shell_post_message.cpp)
+target_link_libraries(shell_post_message PRIVATE cfx_platform_window)
+
 set(shell_fixture_pack ${CMAKE_BINARY_DIR}/test-packs/shell)
 add_test(NAME shell_fixture_pack
   COMMAND bash -c "rm -rf \"$1\" && \"$0\" new \"$1\" >/dev/null" $<TARGET_FILE:cfxpack>
@@ -18,7 +21,7 @@ foreach(case exit_codes windowed saver_wake hotkeys overlays movies preview wall
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_show_test.sh ${case} ${depth})
     set_tests_properties(shell_show_${case}_${depth} PROPERTIES
       LABELS integration TIMEOUT 300 FIXTURES_REQUIRED shell_pack
-      ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>")
+      ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>;CFX_POST_MESSAGE=$<TARGET_FILE:shell_post_message>")
     # Key sequences whose key-downs must each be seen on their own.
     if(case STREQUAL hotkeys)
       set_tests_properties(shell_show_${case}_${depth} PROPERTIES RUN_SERIAL TRUE)

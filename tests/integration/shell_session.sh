@@ -211,6 +211,21 @@ settings_field() {
     fail "no settings field $name"
 }
 
+# set_settings_field <name> <value>: changes one field of the settings file in place, as
+# another copy of the program saving its settings would (the registrations stay).
+set_settings_field() {
+    local name=$1 value=$2 i
+    for i in "${!settings_fields[@]}"; do
+        if [ "${settings_fields[i]}" = "$name" ]; then
+            perl -e 'open F, "+<", $ARGV[0] or exit 1; binmode F; seek F, $ARGV[1], 0;
+                     print F pack("l<", $ARGV[2]); close F or exit 1' \
+                "$data/cfx9cfg.bin" $((i * 4)) "$value" || fail "cannot change $name"
+            return
+        fi
+    done
+    fail "no settings field $name"
+}
+
 # write_supercfg <Actrec> <Lastrec> <Seconds> <Once> <Playmode>
 write_supercfg() {
     printf 'Format 2; Actrec %s, Lastrec %s, Seconds %s, Once %s, Playmode %s;' "$@" \

@@ -418,7 +418,7 @@ preview_host() {
     "$CFX_PREVIEW_HOST" "$1" "$2" >"$out" &
     host_pid=$!
     session_pids+=($host_pid)
-    wait_for 20 test -s "$out" || fail "no host window"
+    wait_for 60 test -s "$out" || fail "no host window"
     host_id=$(head -n1 "$out")
 }
 
@@ -454,6 +454,26 @@ test_preview() {
     done
     [ "$x" != "$old_x" ] || fail "the host did not move"
     wait_picture "${w}x${h}+${x}+${y}" 10 || fail "the preview did not follow its host to $x $y"
+    local preview_window
+    preview_window=$(settings_field player_window)
+    [ "$preview_window" != 0 ] || preview_window=$(settings_field player_window2)
+    note "WM_APP+1: the visual settings are read again"
+    set_settings_field show_depth_test 1
+    set_settings_field fullscrn_blt_mode 1
+    "$CFX_POST_MESSAGE" "$preview_window" 32769 || fail "the post to the preview failed"
+    local tries seen=""
+    for ((tries = 0; tries < 40; tries++)); do
+        sleep 0.25
+        shot preview-depth-test >/dev/null
+        # The falling grey ramp across the top band: bright on the left, dark on the right.
+        local left right
+        left=$(pixel_at "$session_work/preview-depth-test.png" $((x + 3)) $((y + h / 14)))
+        right=$(pixel_at "$session_work/preview-depth-test.png" $((x + w - 3)) $((y + h / 14)))
+        seen="$left $right"
+        near "$left" 255,255,255 && near "$right" 0,0,0 && break
+    done
+    [ $tries -lt 40 ] || fail "the preview did not take the new settings: $seen"
+
     note "the end unregisters the window"
     kill -TERM "$player_pid"
     expect_no_box 0
@@ -469,9 +489,27 @@ test_preview() {
     kill -TERM "$player_pid"
     expect_no_box 0
     kill "$host_pid"
+    note "WM_APP+2 from another copy: a large preview shows the chosen movie now"
+    # An hour between changes: none by time, but every load moves the item rotation on. (The
+    # depth test of the settings above would keep the show from changing movies at all.)
+    write_settings max_mouse_move=2
+    write_supercfg 1 20 3600 0 0
     preview_host 400 300
     start_player /p "$host_id"
-    wait_for 20 sh -c "! grep -q 'Actrec 1,' '$data/supercfg.bin'" || fail "a preview 400 wide did not change movies"
+    wait_for 20 sh -c "[ \"\$(perl -e 'open F,\"<\",\$ARGV[0] or exit; binmode F; seek F,104,0; read F,\$b,8; my (\$a,\$c)=unpack(\"l<l<\",\$b); print((\$a||\$c)?1:0)' '$data/cfx9cfg.bin')\" = 1 ]" ||
+        fail "the preview did not register its window"
+    preview_window=$(settings_field player_window)
+    [ "$preview_window" != 0 ] || preview_window=$(settings_field player_window2)
+    [ "$(playlist_index 5)" = 0 ] || fail "movie 5 was loaded before"
+    write_supercfg 5 20 3600 0 0
+    "$CFX_POST_MESSAGE" "$preview_window" 32770 || fail "the post to the preview failed"
+    wait_for 20 sh -c "sed -n 's/^No 5 .* ti *\([0-9]*\).*/\1/p' '$data/playlist.bin' | grep -qx 1" ||
+        fail "the preview did not load movie 5"
+    note "and changes movies by time like the screen saver"
+    # The change rules are read with each movie: the next WM_APP+2 brings them in.
+    write_supercfg 5 20 0 0 0
+    "$CFX_POST_MESSAGE" "$preview_window" 32770 || fail "the post to the preview failed"
+    wait_for 20 sh -c "! grep -q 'Actrec 5,' '$data/supercfg.bin'" || fail "a preview 400 wide did not change movies"
     note "a host that goes away ends the preview"
     kill "$host_pid"
     expect_no_box 0
