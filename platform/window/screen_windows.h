@@ -189,10 +189,6 @@ WindowHandle adopt_foreign_window(unsigned long x11_window);
 // followed by one unlock, which shows the changed rectangle (client coordinates).
 bool lock_window_pixels(WindowHandle window, PixelView* view);
 void unlock_window_pixels(WindowHandle window, const Rect& changed);
-// Where a shown window's client area lies in its native window: the native SDL_Window (as
-// void*) and the rectangle of the native window's pixels it covers (below the menu bar; for a
-// child, its part of the parent's). False for a window with nothing on screen.
-bool native_window_place(WindowHandle window, void** native, Rect* area);
 // The native SDL_Window (as void*) of the window's top-level (or foreign) window, or nullptr.
 void* native_sdl_window(WindowHandle window);
 

@@ -910,25 +910,16 @@ WindowHandle adopt_foreign_window(unsigned long x11_window) {
     return handle;
 }
 
-namespace {
-
-// The client area in the pixels of its top-level window.
-Rect client_rect_in_native(WindowHandle handle) {
-    Rect client;
-    get_client_rect(handle, &client);
-    Point origin = client_origin_in_native(handle);
-    return offset_rect(client, origin.x, origin.y);
-}
-
-}  // namespace
-
 bool lock_window_pixels(WindowHandle handle, PixelView* view) {
     ScreenWindow* top = top_level_of(handle);
     ScreenWindow* window = find_screen_window(handle);
     if (!top || !window || !view || !is_window_visible(handle)) return false;
     PixelView whole;
     if (!native_pixels(*top, &whole)) return false;
-    Rect client = client_rect_in_native(handle);
+    Rect client;
+    get_client_rect(handle, &client);
+    Point origin = client_origin_in_native(handle);
+    client = offset_rect(client, origin.x, origin.y);
     Rect inside = intersect_rect(client, whole.bounds());
     if (inside.empty() || inside.left != client.left || inside.top != client.top) return false;
     *view = sub_view(whole, inside);
@@ -940,14 +931,6 @@ void unlock_window_pixels(WindowHandle handle, const Rect& changed) {
     if (!top || changed.empty()) return;
     Point origin = client_origin_in_native(handle);
     show_native_rect(*top, offset_rect(changed, origin.x, origin.y));
-}
-
-bool native_window_place(WindowHandle handle, void** native, Rect* area) {
-    ScreenWindow* top = top_level_of(handle);
-    if (!top || !top->sdl || !is_window_visible(handle)) return false;
-    if (native) *native = top->sdl;
-    if (area) *area = client_rect_in_native(handle);
-    return true;
 }
 
 void* native_sdl_window(WindowHandle handle) {
