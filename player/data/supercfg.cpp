@@ -8,11 +8,9 @@
 #include "common/record_file.h"
 #include "player/data/text_keys.h"
 
-SuperCfgRecord supercfg = {2, 1, 1, 30, 1, 0};
+SuperCfgRecord supercfg = default_supercfg_record;
 
 namespace {
-
-constexpr int32_t supercfg_format = 2;
 
 std::string supercfg_path() {
     return data_path("supercfg.bin");
@@ -20,17 +18,49 @@ std::string supercfg_path() {
 
 }  // namespace
 
+std::string supercfg_line(const SuperCfgRecord& r) {
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %i; %s %i, %s %i, %s %i, %s %i, %s %i;", "Format",
+                  default_supercfg_record.Format, "Actrec", r.Actrec, "Lastrec", r.Lastrec,
+                  "Seconds", r.Seconds, "Once", r.Once, "Playmode", r.Playmode);
+    return line;
+}
+
+bool read_supercfg_keys(const char* text, SuperCfgRecord* r, const char** missing) {
+    struct Key {
+        const char* name;
+        int32_t* field;
+    };
+    const Key keys[] = {
+        {"Format", &r->Format},   {"Actrec", &r->Actrec}, {"Lastrec", &r->Lastrec},
+        {"Seconds", &r->Seconds}, {"Once", &r->Once},     {"Playmode", &r->Playmode},
+    };
+    for (const Key& key : keys) {
+        if (!read_key_value(text, key.name, key.field)) {
+            *key.field = -1;
+            if (missing) *missing = key.name;
+            return false;
+        }
+    }
+    return true;
+}
+
+const char* supercfg_fault(const SuperCfgRecord& r) {
+    if (r.Format != default_supercfg_record.Format) return "\"Format\" is not 2";
+    if (r.Lastrec < 1) return "\"Lastrec\" is below 1";
+    if (r.Actrec < 1 || r.Actrec > r.Lastrec) return "\"Actrec\" is not between 1 and \"Lastrec\"";
+    if (r.Once != 0 && r.Once != 1) return "\"Once\" is neither 0 nor 1";
+    if (r.Playmode != 0 && r.Playmode != 1) return "\"Playmode\" is neither 0 nor 1";
+    return nullptr;
+}
+
 void reset_supercfg() {
-    supercfg = {supercfg_format, 1, 1, 30, 1, 0};
+    supercfg = default_supercfg_record;
 }
 
 bool save_supercfg() {
-    char line[256];
-    int length = std::snprintf(line, sizeof line, "%s %i; %s %i, %s %i, %s %i, %s %i, %s %i;",
-                               "Format", supercfg_format, "Actrec", supercfg.Actrec, "Lastrec",
-                               supercfg.Lastrec, "Seconds", supercfg.Seconds, "Once", supercfg.Once,
-                               "Playmode", supercfg.Playmode);
-    return write_record(supercfg_path().c_str(), line, length);
+    std::string line = supercfg_line(supercfg);
+    return write_record(supercfg_path().c_str(), line.data(), int32_t(line.size()));
 }
 
 bool load_supercfg() {
@@ -40,24 +70,6 @@ bool load_supercfg() {
         save_supercfg();
         return true;
     }
-    const char* text = reinterpret_cast<const char*>(file.data);
-    struct Key {
-        const char* name;
-        int32_t* field;
-    };
-    const Key keys[] = {
-        {"Format", &supercfg.Format},   {"Actrec", &supercfg.Actrec},
-        {"Lastrec", &supercfg.Lastrec}, {"Seconds", &supercfg.Seconds},
-        {"Once", &supercfg.Once},       {"Playmode", &supercfg.Playmode},
-    };
-    for (const Key& key : keys) {
-        if (!read_key_value(text, key.name, key.field)) {
-            *key.field = -1;
-            return false;
-        }
-    }
-    const SuperCfgRecord& r = supercfg;
-    return r.Format == supercfg_format && r.Lastrec >= 1 && r.Actrec >= 1 &&
-           r.Actrec <= r.Lastrec && (r.Playmode == 0 || r.Playmode == 1) &&
-           (r.Once == 0 || r.Once == 1);
+    return read_supercfg_keys(reinterpret_cast<const char*>(file.data), &supercfg) &&
+           supercfg_fault(supercfg) == nullptr;
 }
