@@ -47,8 +47,12 @@ bool parse_handle_name(const char* name, size_t length, WindowHandle* window) {
     return value != 0;
 }
 
+std::string socket_path(const std::string& folder, WindowHandle window) {
+    return folder + handle_name(window);
+}
+
 std::string description_path(const std::string& folder, WindowHandle window) {
-    return folder + handle_name(window) + ".info";
+    return socket_path(folder, window) + ".info";
 }
 
 bool socket_address(const std::string& path, sockaddr_un* address, socklen_t* length) {
@@ -82,7 +86,7 @@ bool process_gone(uint32_t process) {
 void tidy_if_gone(const std::string& folder, WindowHandle window) {
     if (!process_gone(window_process(window))) return;
     unlink(description_path(folder, window).c_str());
-    unlink((folder + handle_name(window)).c_str());
+    unlink(socket_path(folder, window).c_str());
 }
 
 void put_u32(std::string& out, uint32_t value) {
@@ -269,13 +273,13 @@ std::string message_folder() {
 
 std::string window_socket_path(WindowHandle window) {
     std::string folder = message_folder();
-    return folder.empty() ? folder : folder + handle_name(window);
+    return folder.empty() ? folder : socket_path(folder, window);
 }
 
 bool link_window(WindowState& state, WindowHandle window) {
     std::string folder = message_folder();
     if (folder.empty()) return false;
-    std::string path = folder + handle_name(window);
+    std::string path = socket_path(folder, window);
     int fd = bind_window_socket(path);
     if (fd < 0) return false;
 
@@ -329,7 +333,7 @@ void unlink_window(WindowHandle window, int socket_fd) {
     std::string folder = message_folder();
     if (!folder.empty()) {
         unlink(description_path(folder, window).c_str());
-        unlink((folder + handle_name(window)).c_str());
+        unlink(socket_path(folder, window).c_str());
     }
     close(socket_fd);
 }
@@ -339,7 +343,7 @@ bool post_to_other_process(WindowHandle window, uint32_t message, WParam wparam,
     std::string folder = message_folder();
     sockaddr_un address;
     socklen_t length;
-    if (folder.empty() || !socket_address(folder + handle_name(window), &address, &length))
+    if (folder.empty() || !socket_address(socket_path(folder, window), &address, &length))
         return false;
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
@@ -359,7 +363,7 @@ bool post_to_other_process(WindowHandle window, uint32_t message, WParam wparam,
 bool other_process_window_alive(WindowHandle window) {
     std::string folder = message_folder();
     if (folder.empty()) return false;
-    if (socket_alive(folder + handle_name(window))) return true;
+    if (socket_alive(socket_path(folder, window))) return true;
     tidy_if_gone(folder, window);
     return false;
 }
@@ -386,7 +390,7 @@ WindowHandle find_other_process_window(const char* class_name, const char* title
         if ((class_name && description.class_name != class_name) ||
             (title && description.title != title))
             continue;
-        if (socket_alive(folder + handle_name(window))) found = window;
+        if (socket_alive(socket_path(folder, window))) found = window;
     }
     closedir(listing);
     return found;
@@ -396,7 +400,7 @@ bool other_process_window_text(WindowHandle window, std::string* title) {
     std::string folder = message_folder();
     Description description;
     if (folder.empty() || !read_description(folder, window, &description) ||
-        !socket_alive(folder + handle_name(window)))
+        !socket_alive(socket_path(folder, window)))
         return false;
     *title = description.title;
     return true;
