@@ -1,7 +1,7 @@
 #pragma once
-// Deterministic randomness for the picture painters: integer hashes, a small seeded generator,
-// gradient noise with its fractal sums, and cellular (Voronoi) noise. Everything follows from the
-// seeds, never from a clock, so a pack is the same every time it is made.
+// Deterministic randomness for the picture painters and the synthesiser: integer hashes, a small
+// seeded generator, gradient noise with its fractal sums, and cellular (Voronoi) noise. Everything
+// follows from the seeds, never from a clock, so a pack is the same every time it is made.
 
 #include <cmath>
 #include <cstdint>

@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/cfxpack/art/noise.h"  // hash32
+
 namespace {
 
 constexpr double two_pi = 6.283185307179586;
-
-uint32_t mix_bits(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
 
 Biquad make(double b0, double b1, double b2, double a0, double a1, double a2) {
     Biquad f;
@@ -66,7 +59,7 @@ void Wavetable::add_harmonic(int h, float amplitude, float phase) {
 }
 
 float loop_noise(int64_t i, uint32_t seed) {
-    uint32_t h = mix_bits(uint32_t(i) * 0x9E3779B1u ^ mix_bits(seed + 0x1234567u));
+    uint32_t h = hash32(uint32_t(i) * 0x9E3779B1u ^ hash32(seed + 0x1234567u));
     return float(h >> 8) / 8388608.0f - 1.0f;
 }
 
