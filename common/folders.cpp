@@ -1,7 +1,5 @@
 #include "common/folders.h"
 
-#include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string>
 

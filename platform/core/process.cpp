@@ -7,9 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
-#include <mutex>
-
 #include <ctime>
+#include <mutex>
 
 extern char** environ;
 
