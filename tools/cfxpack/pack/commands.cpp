@@ -243,13 +243,14 @@ int run_new(const Words& words) {
                      kilobytes(flac.size()));
         files.push_back({path, scrambled(std::move(flac), bank_seed)});
     }
+    const std::vector<PlaylistEntryText> entries = default_playlist();
     std::string playlist = playlist_header();
-    for (const PlaylistEntryText& entry : default_playlist())
+    for (const PlaylistEntryText& entry : entries)
         playlist += playlist_entry_line(entry);
     std::string supercfg = supercfg_line(default_supercfg());
     std::string help = help_text();
     files.push_back({pack.playlist(), Bytes(playlist.begin(), playlist.end())});
-    progress(++done, total, pack.playlist(), std::to_string(default_playlist().size()) + " movies");
+    progress(++done, total, pack.playlist(), std::to_string(entries.size()) + " movies");
     files.push_back({pack.supercfg(), Bytes(supercfg.begin(), supercfg.end())});
     progress(++done, total, pack.supercfg(), supercfg);
     files.push_back({pack.help(), Bytes(help.begin(), help.end())});
@@ -270,7 +271,7 @@ int run_new(const Words& words) {
     for (const PendingFile& file : files)
         bytes += file.bytes.size();
     std::printf("made %s: %zu movies from %zu pictures, %zu sample banks, %s in %.1f s\n",
-                pack.install.c_str(), default_playlist().size(), pictures.size(), loops.size(),
+                pack.install.c_str(), entries.size(), pictures.size(), loops.size(),
                 kilobytes(bytes).c_str(), seconds);
     return exit_done;
 }
