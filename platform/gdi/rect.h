@@ -36,6 +36,11 @@ inline Rect offset_rect(const Rect& r, int32_t dx, int32_t dy) {
     return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
+// The rectangle shrunk by the same amount on every side.
+inline Rect inset_rect(const Rect& r, int32_t by) {
+    return Rect{r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
+
 inline bool rect_contains(const Rect& outer, const Rect& inner) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;

@@ -53,7 +53,7 @@ void draw_push_button(DeviceContext* dc, WindowHandle control, const ControlReco
     Rect face = r;
     if (is_default) {
         frame_rect(dc, r, colour_text);
-        face = Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        face = inset_rect(r, 1);
     }
     if (down && !toggled) {
         fill_rect(dc, face, colour_face);
@@ -63,7 +63,7 @@ void draw_push_button(DeviceContext* dc, WindowHandle control, const ControlReco
         draw_sunken_edge(dc, face);
     } else {
         if (mixed) {
-            fill_dither(dc, Rect{face.left + 2, face.top + 2, face.right - 2, face.bottom - 2});
+            fill_dither(dc, inset_rect(face, 2));
         } else {
             fill_rect(dc, face, colour_face);
         }
@@ -79,7 +79,7 @@ void draw_push_button(DeviceContext* dc, WindowHandle control, const ControlReco
                      colour_shadow);
     if (get_focus() == control) {
         int inset = is_default ? 4 : 3;
-        draw_focus_rect(dc, Rect{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset});
+        draw_focus_rect(dc, inset_rect(r, inset));
     }
 }
 
@@ -103,13 +103,11 @@ void draw_check_box(DeviceContext* dc, WindowHandle control, const ControlRecord
     Rect box{box_x, box_y, box_x + check_box_size, box_y + check_box_size};
     bool mixed = s.check == BST_INDETERMINATE;
     if (mixed || !on || s.pressed) {
-        fill_dither(dc, Rect{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2});
+        fill_dither(dc, inset_rect(box, 2));
     } else {
-        fill_rect(dc, Rect{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2},
-                  colour_window);
+        fill_rect(dc, inset_rect(box, 2), colour_window);
     }
-    if (s.pressed && !mixed)
-        fill_rect(dc, Rect{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2}, colour_face);
+    if (s.pressed && !mixed) fill_rect(dc, inset_rect(box, 2), colour_face);
     draw_sunken_edge(dc, box);
     if (s.check != BST_UNCHECKED)
         draw_check_mark(dc, box.left + 3, box.top + 3, mixed || !on ? colour_shadow : colour_text);

@@ -43,14 +43,12 @@ void frame_rect(DeviceContext* dc, const Rect& rect, COLORREF colour) {
 
 void draw_raised_edge(DeviceContext* dc, const Rect& rect) {
     box(dc, rect, colour_highlight, colour_dark_shadow);
-    box(dc, Rect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, colour_light,
-        colour_shadow);
+    box(dc, inset_rect(rect, 1), colour_light, colour_shadow);
 }
 
 void draw_sunken_edge(DeviceContext* dc, const Rect& rect) {
     box(dc, rect, colour_shadow, colour_highlight);
-    box(dc, Rect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, colour_dark_shadow,
-        colour_light);
+    box(dc, inset_rect(rect, 1), colour_dark_shadow, colour_light);
 }
 
 void draw_etched_rect(DeviceContext* dc, const Rect& rect) {
