@@ -232,10 +232,15 @@ uint32_t blend(uint32_t base, uint32_t top, uint32_t a) {
 
 }  // namespace
 
+// Each stock font is opened on its first use, so a program that draws only in one of them never
+// looks for the other.
 const TextFont* stock_font(StockFont which) {
-    static const FontPtr fixed = open_fixed();
+    if (which == StockFont::fixed) {
+        static const FontPtr fixed = open_fixed();
+        return fixed.get();
+    }
     static const FontPtr dialog = open_dialog();
-    return which == StockFont::fixed ? fixed.get() : dialog.get();
+    return dialog.get();
 }
 
 void FontDeleter::operator()(TextFont* font) const {
