@@ -238,14 +238,14 @@ void put_u32(uint8_t* at, uint32_t value) {
 
 }  // namespace
 
-bool write_bmp(const char* path, const uint32_t* pixels, int32_t width, int32_t height,
-               int32_t stride) {
-    if (!path || width < 0 || height < 0) return false;
-    if (!pixels && width > 0 && height > 0) return false;
+std::vector<uint8_t> encode_bmp(const uint32_t* pixels, int32_t width, int32_t height,
+                                int32_t stride) {
+    if (width < 0 || height < 0) return {};
+    if (!pixels && width > 0 && height > 0) return {};
     const int64_t source_stride = stride < 1 ? int64_t{width} * 4 : stride;
     const int64_t row_bytes = (int64_t{width} * 3 + 3) / 4 * 4;
     const int64_t total = 54 + row_bytes * height;
-    if (total > INT32_MAX) return false;
+    if (total > INT32_MAX) return {};
 
     std::vector<uint8_t> file(size_t(total), 0);
     uint8_t* header = file.data();
@@ -272,5 +272,12 @@ bool write_bmp(const char* path, const uint32_t* pixels, int32_t width, int32_t 
             out[x * 3 + 2] = uint8_t(pixel >> 16);
         }
     }
-    return write_record(path, file.data(), int32_t(total));
+    return file;
+}
+
+bool write_bmp(const char* path, const uint32_t* pixels, int32_t width, int32_t height,
+               int32_t stride) {
+    if (!path) return false;
+    const std::vector<uint8_t> file = encode_bmp(pixels, width, height, stride);
+    return !file.empty() && write_record(path, file.data(), int32_t(file.size()));
 }

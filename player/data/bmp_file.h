@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "player/engine/picture.h"
 
@@ -13,8 +14,13 @@
 // it is left as it was.
 bool decode_bmp(const uint8_t* data, int32_t size, std::unique_ptr<Picture>& picture);
 
-// Writes width × height pixels 0x00RRGGBB as an uncompressed bottom-up 24-bit BMP. stride is the
-// distance in bytes between the source's rows; below 1 it is width × 4. The file is replaced
-// whole, so a failed write leaves the old one in place; the result says whether it succeeded.
+// Width × height pixels 0x00RRGGBB as the bytes of an uncompressed bottom-up 24-bit BMP file.
+// stride is the distance in bytes between the source's rows; below 1 it is width × 4. Empty for
+// a negative size, missing pixels or a file beyond 2 GB.
+std::vector<uint8_t> encode_bmp(const uint32_t* pixels, int32_t width, int32_t height,
+                                int32_t stride);
+
+// Writes encode_bmp's file. The file is replaced whole, so a failed write leaves the old one in
+// place; the result says whether it succeeded.
 bool write_bmp(const char* path, const uint32_t* pixels, int32_t width, int32_t height,
                int32_t stride);

@@ -1,7 +1,4 @@
 #include "tools/cfxpack/pack/commands.h"
-
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -521,14 +518,10 @@ int run_emblem(const Words& words) {
         return bad_command_line("emblem takes one output file");
     const std::string& out = words[0];
     std::vector<uint32_t> pixels = paint_emblem();
-    // The BMP is written by the player's own writer, through a file of its own next to the
-    // output, and read back by the player's own reader before it is hidden.
-    std::string temporary = out + ".bmp." + std::to_string(getpid());
-    bool written = write_bmp(temporary.c_str(), pixels.data(), emblem_width, emblem_height, 0);
-    Bytes bmp;
-    bool read = written && read_file(temporary, &bmp);
-    std::remove(temporary.c_str());
-    if (!read) return refuse(out + ": cannot write the emblem next to it");
+    // The BMP is made by the player's own writer and read back by the player's own reader before
+    // it is hidden.
+    Bytes bmp = encode_bmp(pixels.data(), emblem_width, emblem_height, 0);
+    if (bmp.empty()) return refuse("the emblem could not be made as a BMP");
     std::unique_ptr<Picture> check;
     if (!decode_bmp(bmp.data(), int32_t(bmp.size()), check) || check->width != emblem_width ||
         check->height != emblem_height) {
