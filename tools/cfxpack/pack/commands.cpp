@@ -1,4 +1,5 @@
 #include "tools/cfxpack/pack/commands.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
