@@ -1,9 +1,6 @@
 #include "platform/window/message_queue.h"
 
-#include <poll.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/core/clock.h"
 #include "platform/window/virtual_keys.h"
@@ -98,9 +95,7 @@ int time_to_next_timer(const WindowState& state, WindowHandle filter, uint32_t f
 // Forgets earlier wake-ups; everything they announced is in the queue by now.
 void clear_wake(WindowState& state) {
     if (state.backend.load()) return;
-    uint64_t count = 0;
-    ssize_t ignored = read(state.wake_fd, &count, sizeof count);
-    (void)ignored;
+    clear_wakes(state.wake_fd);
 }
 
 void bring_native_events(WindowState& state) {
@@ -113,9 +108,7 @@ void block(WindowState& state, int timeout_ms) {
         backend->wait_events(timeout_ms);
         return;
     }
-    pollfd wake{state.wake_fd, POLLIN, 0};
-    while (poll(&wake, 1, timeout_ms) < 0 && errno == EINTR) {
-    }
+    wait_for_wake(state.wake_fd, timeout_ms);
 }
 
 // Waits until a message passing the filter can be taken; takes it when remove is set.

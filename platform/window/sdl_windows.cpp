@@ -3,12 +3,9 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -211,10 +208,7 @@ class SdlBackend : public WindowBackend {
     }
 
     void pump_events() override {
-        ScreenState& state = screen_state();
-        uint64_t count = 0;
-        ssize_t ignored = read(state.wake_fd, &count, sizeof count);
-        (void)ignored;
+        clear_wakes(screen_state().wake_fd);
         SDL_Event event;
         while (SDL_PollEvent(&event))
             translate_event(event);
@@ -237,16 +231,12 @@ class SdlBackend : public WindowBackend {
         }
         // Without native windows (or a driver that cannot wait) nothing comes from SDL but
         // what this program pushes, and wake() counts that too.
-        pollfd wake{state.wake_fd, POLLIN, 0};
-        while (poll(&wake, 1, timeout_ms) < 0 && errno == EINTR) {
-        }
+        wait_for_wake(state.wake_fd, timeout_ms);
     }
 
     void wake() override {
         ScreenState& state = screen_state();
-        uint64_t one = 1;
-        ssize_t ignored = write(state.wake_fd, &one, sizeof one);
-        (void)ignored;
+        count_wake(state.wake_fd);
         SDL_Event event;
         SDL_zero(event);
         event.type = state.wake_event;
@@ -372,9 +362,7 @@ SdlBackend backend;
 // Every event SDL takes in (pushed by any thread, or read from the driver) ends a wait on the
 // counter at once.
 int count_event(void*, SDL_Event*) {
-    uint64_t one = 1;
-    ssize_t ignored = write(screen_state().wake_fd, &one, sizeof one);
-    (void)ignored;
+    count_wake(screen_state().wake_fd);
     return 1;
 }
 
@@ -482,7 +470,7 @@ bool open_screen() {
     }
     SDL_EnableScreenSaver();
     SDL_StopTextInput();
-    state.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    state.wake_fd = make_wake_counter();
     state.wake_event = SDL_RegisterEvents(1);
     SDL_AddEventWatch(count_event, nullptr);
     state.open = true;

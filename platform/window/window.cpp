@@ -1,9 +1,11 @@
 #include "platform/window/window.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/window/window_link.h"
@@ -30,7 +32,7 @@ void reset_in_child() {
     state.timers.clear();
     state.quit_pending = false;
     if (state.wake_fd >= 0) close(state.wake_fd);
-    state.wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    state.wake_fd = make_wake_counter();
     state.mutex.unlock();
 }
 
@@ -55,7 +57,7 @@ bool matches(const char* wanted, const std::string& actual) {
 WindowState& window_state() {
     static WindowState* state = [] {
         auto* made = new WindowState;
-        made->wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        made->wake_fd = make_wake_counter();
         pthread_atfork(lock_before_fork, unlock_after_fork, reset_in_child);
         return made;
     }();
@@ -67,9 +69,29 @@ void wake_queue(WindowState& state) {
         backend->wake();
         return;
     }
+    count_wake(state.wake_fd);
+}
+
+int make_wake_counter() {
+    return eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+void count_wake(int counter) {
     uint64_t one = 1;
-    ssize_t ignored = write(state.wake_fd, &one, sizeof one);
+    ssize_t ignored = write(counter, &one, sizeof one);
     (void)ignored;
+}
+
+void clear_wakes(int counter) {
+    uint64_t count = 0;
+    ssize_t ignored = read(counter, &count, sizeof count);
+    (void)ignored;
+}
+
+void wait_for_wake(int counter, int timeout_ms) {
+    pollfd wake{counter, POLLIN, 0};
+    while (poll(&wake, 1, timeout_ms) < 0 && errno == EINTR) {
+    }
 }
 
 bool enqueue_message(WindowState& state, const Message& message) {

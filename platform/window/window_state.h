@@ -69,6 +69,14 @@ WindowState& window_state();
 // Ends a wait of the program's thread. Needs no lock.
 void wake_queue(WindowState& state);
 
+// The event counters (eventfd) that a waiting thread sleeps on: made non-blocking, counted up
+// by any thread, cleared once what they announced has been taken, and waited on without using
+// the processor.
+int make_wake_counter();
+void count_wake(int counter);
+void clear_wakes(int counter);
+void wait_for_wake(int counter, int timeout_ms);
+
 // Appends a posted message; false when the queue is full. Mutex held.
 bool enqueue_message(WindowState& state, const Message& message);
 
