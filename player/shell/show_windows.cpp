@@ -385,7 +385,7 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
                     set_up_display(window, SetupReason::Toggle);
                     return 0;
                 case command_web_page:
-                    shell_open(product_web_address);
+                    shell_open(product_web_page());
                     return 0;
                 default:
                     return default_processing(window, message, wparam, lparam);

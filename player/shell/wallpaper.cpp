@@ -4,10 +4,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "common/folders.h"
 #include "common/record_file.h"
 #include "platform/core/process.h"
+#include "platform/core/registry.h"
 #include "platform/core/shell_open.h"
 #include "platform/core/windows_folder.h"
 #include "platform/window/message_box.h"
@@ -17,6 +19,15 @@
 const char* const product_web_address = "https://www.example.com/chromaflux9/";
 
 bool wallpaper_toggle = true;
+
+std::string product_web_page() {
+    char address[1024];
+    std::optional<RegistryKey> key = open_registry_key(pack_registry_key);
+    if (key && query_registry_string(*key, "WebAddress", address, sizeof address) && *address) {
+        return address;
+    }
+    return product_web_address;
+}
 
 namespace {
 

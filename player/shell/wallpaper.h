@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-// The product's web page (menu command 40001).
+// The product's web page (menu command 40001): the "WebAddress" value of the pack's key file
+// when there is one, else product_web_address.
 extern const char* const product_web_address;
+std::string product_web_page();
 
 // The shot file: "Chromaflux 9 Lumivex Pack.bmp" in the desktop's own folder (windows_folder);
 // "" when the path would be too long.

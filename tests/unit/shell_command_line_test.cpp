@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "platform/core/process.h"
 #include "player/data/settings.h"
 #include "player/shell/command_line.h"
 #include "player/shell/frame_loop.h"
 #include "player/shell/shell_exit.h"
 #include "player/shell/shell_globals.h"
+#include "player/shell/wallpaper.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -124,4 +130,15 @@ TEST(ShellLoop, SleepTimesAndForeignIndices) {
         settings.sleep_index = index;
         EXPECT_EQ(current_sleep_time(), ms) << index;
     }
+}
+
+TEST(ShellWebPage, TheKeyFileCanNameAnotherAddress) {
+    TempFolder config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", config.file("none").c_str(), 1);
+    EXPECT_EQ(product_web_page(), product_web_address);
+    std::filesystem::create_directories(config.file("Pictovia"));
+    std::ofstream(config.file("Pictovia/CFX9Pack.reg"))
+        << "InstallPath=/p\nWebAddress=https://pack.test/\n";
+    EXPECT_EQ(product_web_page(), "https://pack.test/");
 }
