@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
+#include "platform/ddraw/x11_screen_size.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -76,6 +79,13 @@ ScreenMode SdlScreen::desktop_mode() {
         } else {
             mode.width = m.w;
             mode.height = m.h;
+        }
+        // A mode set by another program since SDL started is seen only by the server.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        int width = 0, height = 0;
+        if (driver && std::strcmp(driver, "x11") == 0 && x11_screen_size(&width, &height)) {
+            mode.width = width;
+            mode.height = height;
         }
     }
     set_screen_device_caps(DeviceCaps{mode.width, mode.height, mode.bits_per_pixel, 1});

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/process.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/sdl_screen.h"
 
@@ -308,6 +309,30 @@ TEST_F(SdlDirectDrawTest, AnotherWindowTakingTheFocusTakesTheScreen) {
     EXPECT_TRUE(pump_until([&] { return dd->test_cooperative_level() == DD_OK; }));
     EXPECT_EQ(dd->restore_all_surfaces(), DD_OK);
     EXPECT_EQ(primary->flip(nullptr, DDFLIP_DONOTWAIT), DD_OK);
+}
+
+// Another program (xrandr here) changing the desktop's mode under a windowed device makes it
+// answer DDERR_WRONGMODE, so that the show sets itself up again.
+TEST_F(SdlDirectDrawTest, AModeSetByAnotherProgramIsAWrongMode) {
+    if (!std::getenv("CFX_EXPECT_MODE")) GTEST_SKIP() << "needs a second mode on an X screen";
+    ScreenMode desktop = screen->desktop_mode();
+    ASSERT_NE(desktop.width, 800);
+    std::unique_ptr<DirectDraw> dd;
+    ASSERT_EQ(direct_draw_create_ex(&dd), DD_OK);
+    ASSERT_EQ(dd->set_cooperative_level(window_handle, DDSCL_NORMAL), DD_OK);
+    EXPECT_EQ(dd->test_cooperative_level(), DD_OK);
+
+    auto xrandr_mode = [](const std::string& mode) {
+        Process p;
+        int code = -1;
+        return start_process({"xrandr", "--output", "screen", "--mode", mode}, &p) &&
+               wait_process(p, 10000, &code) == WaitResult::ended && code == 0;
+    };
+    ASSERT_TRUE(xrandr_mode("800x600_60"));
+    EXPECT_TRUE(pump_until([&] { return dd->test_cooperative_level() == DDERR_WRONGMODE; }));
+    EXPECT_EQ(screen->desktop_mode().width, 800);
+    ASSERT_TRUE(xrandr_mode(std::to_string(desktop.width) + "x" + std::to_string(desktop.height)));
+    EXPECT_TRUE(pump_until([&] { return screen->desktop_mode().width == desktop.width; }));
 }
 
 }  // namespace
