@@ -168,6 +168,19 @@ int pitch_for(int width, const PixelLayout& layout) {
     return (width * layout.bytes_per_pixel() + 31) & ~31;
 }
 
+// A display mode of the size and refresh rate of m, in the layout.
+SurfaceDesc describe_mode(const ScreenMode& m, const PixelLayout& layout) {
+    SurfaceDesc desc;
+    desc.size = DDSURFACEDESC2_SIZE;
+    desc.flags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
+    desc.width = uint32_t(m.width);
+    desc.height = uint32_t(m.height);
+    desc.pitch = pitch_for(m.width, layout);
+    desc.refresh_rate = uint32_t(m.refresh_rate);
+    desc.pixel_format = pixel_format_of(layout);
+    return desc;
+}
+
 HRESULT make_state(const std::shared_ptr<DeviceState>& d, int width, int height,
                    const PixelLayout& layout, bool with_memory,
                    std::shared_ptr<SurfaceState>* out) {
@@ -524,15 +537,7 @@ HRESULT DirectDraw::get_display_mode(SurfaceDesc* desc) {
     if (!d.screen) return DDERR_GENERIC;
     refresh(d);
     ScreenMode m = d.exclusive ? d.mode : d.screen->desktop_mode();
-    uint32_t size = desc->size;
-    *desc = SurfaceDesc{};
-    desc->size = size;
-    desc->flags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
-    desc->width = uint32_t(m.width);
-    desc->height = uint32_t(m.height);
-    desc->pitch = pitch_for(m.width, m.layout);
-    desc->refresh_rate = uint32_t(m.refresh_rate);
-    desc->pixel_format = pixel_format_of(m.layout);
+    *desc = describe_mode(m, m.layout);
     return DD_OK;
 }
 
@@ -543,19 +548,8 @@ HRESULT DirectDraw::enum_display_modes(std::vector<SurfaceDesc>* modes) {
     if (!d.screen) return DDERR_GENERIC;
     ScreenMode desktop = d.screen->desktop_mode();
     for (const ScreenMode& m : d.screen->monitor_modes()) {
-        for (int bits : {8, 16, 24, 32}) {
-            SurfaceDesc desc;
-            desc.size = DDSURFACEDESC2_SIZE;
-            desc.flags =
-                DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
-            desc.width = uint32_t(m.width);
-            desc.height = uint32_t(m.height);
-            PixelLayout layout = layout_for_depth(bits, desktop);
-            desc.pitch = pitch_for(m.width, layout);
-            desc.refresh_rate = uint32_t(m.refresh_rate);
-            desc.pixel_format = pixel_format_of(layout);
-            modes->push_back(desc);
-        }
+        for (int bits : {8, 16, 24, 32})
+            modes->push_back(describe_mode(m, layout_for_depth(bits, desktop)));
     }
     return DD_OK;
 }
