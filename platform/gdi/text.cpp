@@ -156,15 +156,24 @@ class TextFont {
     mutable std::array<const Glyph*, 128> ascii_{};
 };
 
+namespace {
+
+// The font file at the size, as a font of its own height without kerning.
+FontPtr open_font_file(const std::string& family, const std::string& file, int pixel_size) {
+    TTF_Font* ttf = TTF_OpenFont(file.c_str(), pixel_size);
+    if (!ttf) return nullptr;
+    TTF_SetFontKerning(ttf, 0);
+    return FontPtr(new TextFont(family, ttf, TTF_FontHeight(ttf), 0, 0));
+}
+
+}  // namespace
+
 FontPtr create_font(const std::string& family, int pixel_size) {
     if (pixel_size <= 0 || !ttf_ready()) return nullptr;
     std::string file;
     bool exact = false;
     if (!match_font(family, &file, &exact) || !exact) return nullptr;
-    TTF_Font* ttf = TTF_OpenFont(file.c_str(), pixel_size);
-    if (!ttf) return nullptr;
-    TTF_SetFontKerning(ttf, 0);
-    return FontPtr(new TextFont(family, ttf, TTF_FontHeight(ttf), 0, 0));
+    return open_font_file(family, file, pixel_size);
 }
 
 namespace {
@@ -210,10 +219,7 @@ FontPtr open_dialog() {
     std::string file;
     bool exact = false;
     if (!ttf_ready() || !match_font("sans-serif", &file, &exact)) return nullptr;
-    TTF_Font* ttf = TTF_OpenFont(file.c_str(), 11);
-    if (!ttf) return nullptr;
-    TTF_SetFontKerning(ttf, 0);
-    return FontPtr(new TextFont("sans-serif", ttf, TTF_FontHeight(ttf), 0, 0));
+    return open_font_file("sans-serif", file, 11);
 }
 
 const TextFont* font_or_default(const TextFont* selected) {
