@@ -97,7 +97,6 @@ void translate_key(const SDL_KeyboardEvent& key) {
 // The window a mouse event at (x, y) of the native window goes to, with the point made client
 // coordinates of it; *hit says whether the point lies on the menu bar.
 WindowHandle mouse_target(WindowHandle top, int* x, int* y, int* hit) {
-    ScreenState& state = screen_state();
     ScreenWindow* window = find_screen_window(top);
     int bar = window ? shown_bar_height(*window) : 0;
     *hit = HTCLIENT;
@@ -115,7 +114,6 @@ WindowHandle mouse_target(WindowHandle top, int* x, int* y, int* hit) {
             *x = point.x - origin.x;
             *y = point.y - origin.y;
         }
-        (void)state;
         return capture;
     }
     if (*y < bar) {
