@@ -168,9 +168,9 @@ void draw_trackbar(DeviceContext* dc, WindowHandle control, const ControlRecord&
         COLORREF tick = on ? colour_text : colour_shadow;
         int span = s.range_max - s.range_min;
         auto tick_at = [&](int position) {
-            int x = r.left + trackbar_thumb_x(ControlState{s.kind, s.style, s.id, s.rect, false, 0,
-                                                           s.range_min, s.range_max, s.line, s.page,
-                                                           position});
+            ControlState at = s;
+            at.position = position;
+            int x = r.left + trackbar_thumb_x(at);
             fill_rect(dc, Rect{x, r.top + 1, x + 1, r.top + 4}, tick);
         };
         tick_at(s.range_min);
