@@ -138,6 +138,41 @@ test_windowed() {
     [ "$(settings_field info_mode)" = 1 ] || fail "info mode not saved"
 }
 
+# Another program changing the display mode under the windowed show: the show sets itself up
+# again for the new mode, and its window fits the smaller screen.
+test_mode_change() {
+    xrandr --newmode 800x600_60 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync &&
+        xrandr --addmode screen 800x600_60 || fail "could not add a second mode"
+    start_player /w
+    wait_window "$title" 30 || fail "no show window"
+    local window=$found_window before="" now i x y w h
+    for ((i = 0; i < 40; i++)); do
+        now=$(window_geometry "$window")
+        [ "$now" = "$before" ] && break
+        before=$now
+        sleep 0.3
+    done
+    read -r x y w h <<<"$now"
+    note "window at $x $y, $w x $h on 1024 x 768"
+    [ $((x + w)) -gt 800 ] || fail "the window fits 800 x 600 already; the test would show nothing"
+    xrandr --output screen --mode 800x600_60 || fail "xrandr could not change the mode"
+    local fitted=0
+    for ((i = 0; i < 100; i++)); do
+        read -r x y w h <<<"$(window_geometry "$window")"
+        if [ $((x + w)) -le 800 ]; then
+            fitted=1
+            break
+        fi
+        sleep 0.2
+    done
+    [ "$fitted" = 1 ] || fail "the window was not set up again: $(window_geometry "$window")"
+    note "after the mode change: $x $y, $w x $h"
+    wait_window "$title" 10 || fail "the show ended"
+    focus "$found_window"
+    xdotool key --window "$found_window" Escape
+    expect_no_box 0
+}
+
 # saver_session <settings...>: a screen saver with these settings, full screen; its window in
 # saver_window.
 saver_session() {
