@@ -14,13 +14,17 @@ bool path_fits(const char* path) {
     return path && *path && std::strlen(path) <= size_t(max_path_length);
 }
 
-int open_path(const char* path, int flags, mode_t mode = 0) {
-    if (!path_fits(path)) return -1;
+// Opens any name, taking an interrupted open again.
+int open_retrying(const char* name, int flags, mode_t mode) {
     int fd;
     do {
-        fd = open(path, flags | O_CLOEXEC, mode);
+        fd = open(name, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+int open_path(const char* path, int flags, mode_t mode = 0) {
+    return path_fits(path) ? open_retrying(path, flags, mode) : -1;
 }
 
 // Reads up to size bytes at offset; -1 on a read error.
@@ -105,10 +109,7 @@ bool write_record(const char* path, const void* buffer, int32_t size) {
     char temporary[max_path_length + 64];
     std::snprintf(temporary, sizeof temporary, "%s.%ld.%u.tmp", path, long(getpid()),
                   counter.fetch_add(1));
-    int fd;
-    do {
-        fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    int fd = open_retrying(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return false;
     // Keep the permissions of a file that is being replaced.
     struct stat old {};
