@@ -54,7 +54,8 @@ bool write_fully(int fd, const void* buffer, int32_t size, off_t offset, bool at
     return true;
 }
 
-bool is_regular_or_missing_dir(int fd) {
+// A folder opens for reading but is no record: its read fails.
+bool is_not_folder(int fd) {
     struct stat info {};
     return fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
 }
@@ -78,7 +79,7 @@ int32_t read_record_at(const char* path, void* buffer, int32_t size, int32_t off
     if (size < 1 || offset < 0 || !buffer) return 0;
     int fd = open_path(path, O_RDONLY);
     if (fd < 0) return 0;
-    int32_t count = is_regular_or_missing_dir(fd) ? read_fully(fd, buffer, size, offset) : -1;
+    int32_t count = is_not_folder(fd) ? read_fully(fd, buffer, size, offset) : -1;
     close(fd);
     return count < 0 ? 0 : count;
 }
