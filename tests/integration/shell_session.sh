@@ -77,10 +77,15 @@ start_session() {
         fail "Xvfb did not start"
     }
     export DISPLAY=":$(head -n1 "$session_work/display")"
-    openbox --sm-disable >"$session_work/openbox.log" 2>&1 &
+    # openbox names itself before it manages windows, and a window mapped in between is never
+    # mapped; its start-up command runs only once it has taken over.
+    openbox --sm-disable --startup "touch '$session_work/wm-ready'" \
+        >"$session_work/openbox.log" 2>&1 &
     session_pids+=($!)
-    wait_for 20 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
+    wait_for 30 test -e "$session_work/wm-ready" || {
+        cat "$session_work/openbox.log" >&2
         fail "openbox did not start"
+    }
 
     pack="$session_work/pack"
     cp -r "$CFX_FIXTURE_PACK" "$pack"
