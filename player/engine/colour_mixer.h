@@ -42,10 +42,30 @@ class MixerTables : public WeightTables {
     uint16_t dst_gb[gb_count] = {};  // limited green term << 8 | limited blue term
     uint16_t src_gb[gb_count] = {};
 
+    // A limited term in 16-bit fixed point: term(i) = (uint16_t)(((i + offset)·mul >> 16) + bias).
+    struct FixedTerm {
+        uint16_t offset = 0;
+        uint16_t mul = 0;
+        uint16_t bias = 0;
+    };
+    // Set by build when the fixed-point terms reproduce all 256 entries of all six limited tables
+    // (checked one by one) and no channel's two terms can sum past 255; the crossfade then
+    // computes the terms instead of looking them up. Index 0 blue, 1 green, 2 red.
+    bool fixed_point = false;
+    FixedTerm fixed_dst[3];
+    FixedTerm fixed_src[3];
+
     void build(double r, double g, double b);
     // The packed crossfade over a source rectangle laid on (dx, dy); unclipped.
     void crossfade_rect(Picture& out, int32_t dx, int32_t dy, const Picture& src, int32_t sx0,
                         int32_t sy0, int32_t sx1, int32_t sy1) const;
+    // The same crossfade by table lookups alone, whatever fixed_point says.
+    void crossfade_rect_by_tables(Picture& out, int32_t dx, int32_t dy, const Picture& src,
+                                  int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1) const;
+
+  private:
+    void crossfade(Picture& out, int32_t dx, int32_t dy, const Picture& src, int32_t sx0,
+                   int32_t sy0, int32_t sx1, int32_t sy1, bool computed) const;
 };
 
 // Crossfades a source picture into an output picture: out ← (1 − f)·out + f·src with its own

@@ -67,15 +67,19 @@ TEST(EnginePixelsBench, CrossfadeTablesAgainstWeightedSum) {
     const Picture src = numbered(frame_w, frame_h, 2);
     auto tables = std::make_unique<MixerTables>();
     tables->build(0.3, 0.55, 0.8);
-    Picture packed = numbered(frame_w, frame_h, 3), plain(packed);
-    // The same number of passes on both, so the end results can be compared.
-    megapixels_per_second("crossfade (packed tables)", packed.pixel_count(), [&] {
+    Picture packed = numbered(frame_w, frame_h, 3), plain(packed), looked_up(packed);
+    // The same number of passes on all, so the end results can be compared.
+    megapixels_per_second("crossfade (as built)", packed.pixel_count(), [&] {
         tables->crossfade_rect(packed, 0, 0, src, 0, 0, frame_w - 1, frame_h - 1);
+    });
+    megapixels_per_second("crossfade (packed tables)", looked_up.pixel_count(), [&] {
+        tables->crossfade_rect_by_tables(looked_up, 0, 0, src, 0, 0, frame_w - 1, frame_h - 1);
     });
     megapixels_per_second("weighted sum (mix_rect)", plain.pixel_count(), [&] {
         tables->mix_rect(plain, 0, 0, src, 0, 0, frame_w - 1, frame_h - 1);
     });
     EXPECT_TRUE(same(packed, plain));
+    EXPECT_TRUE(same(looked_up, plain));
 }
 
 TEST(EnginePixelsBench, RectangleOperations) {

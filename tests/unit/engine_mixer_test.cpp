@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -194,4 +195,67 @@ TEST(ColourMixer, CopiesAreDeep) {
     fresh.set_factors(0.2, 0.6, 0.9);
     fresh.apply_region(b, src, 0, 0, 5, 5);
     EXPECT_EQ(pixels_of(a), pixels_of(b));
+}
+
+TEST(MixerTables, ComputedCrossfadeMatchesTheTableLoop) {
+    // Many factor sets, among them ones the fixed-point proof refuses (out of range, or entries
+    // no 16-bit form gives), over pictures with stray top bytes and runs that end off a multiple
+    // of four pixels: the crossfade, computed or looked up, must equal the table loop exactly.
+    std::vector<std::array<double, 3>> sets;
+    for (int r = 0; r <= 20; ++r)
+        for (int g = 0; g <= 20; g += 3)
+            sets.push_back({r / 20.0, g / 20.0, (20 - r) / 20.0 * 0.7});
+    uint32_t seed = 99;
+    for (int n = 0; n < 300; ++n) {
+        auto unit = [&seed] { return (quick_next32(seed) & 0xFFFFFF) / double(0xFFFFFF); };
+        sets.push_back({unit(), unit(), unit()});
+    }
+    sets.push_back({1.5, 0.5, 0.25});
+    sets.push_back({-0.25, 0.3, 2.0});
+    sets.push_back({0.2, 0.4, 0.6});
+    sets.push_back({1e-9, 1 - 1e-9, 0.5});
+
+    Picture src(67, 23, 0);
+    for (size_t i = 0; i < src.pixel_count(); ++i)
+        src.pixels[i] = quick_next32(seed);
+    Picture start(73, 29, 0);
+    for (size_t i = 0; i < start.pixel_count(); ++i)
+        start.pixels[i] = quick_next32(seed);
+    auto tables = std::make_unique<MixerTables>();
+    int computed = 0;
+    for (const auto& f : sets) {
+        tables->build(f[0], f[1], f[2]);
+        computed += tables->fixed_point;
+        for (int32_t right : {66, 64, 61}) {
+            Picture fast(start), plain(start);
+            tables->crossfade_rect(fast, 5, 3, src, 1, 0, right, 22);
+            tables->crossfade_rect_by_tables(plain, 5, 3, src, 1, 0, right, 22);
+            ASSERT_EQ(pixels_of(fast), pixels_of(plain))
+                << f[0] << "," << f[1] << "," << f[2] << " right " << right;
+        }
+    }
+    // Both paths must have run, or this test would prove nothing about one of them.
+    EXPECT_GT(computed, int(sets.size()) * 3 / 4);
+    EXPECT_LT(computed, int(sets.size()));
+}
+
+TEST(MixerTables, ComputedCrossfadeOnEveryChannelPair) {
+    // Pixel p carries d = p >> 8 and s = p & 255 in all three channels: every (d, s) pair of
+    // every channel, computed against looked up.
+    Picture dst(256, 256, 0), src(256, 256, 0);
+    for (uint32_t p = 0; p < 65536; ++p) {
+        const uint32_t d = p >> 8, s = p & 255;
+        dst.pixels[p] = (p * 2654435761u & 0xFF000000) | d << 16 | d << 8 | d;
+        src.pixels[p] = (p * 40503u << 24) | s << 16 | s << 8 | s;
+    }
+    const double factors[][3] = {{0.3, 0.71, 0.9}, {0.0, 1.0, 0.125}, {0.2, 0.6, 0.8}};
+    auto tables = std::make_unique<MixerTables>();
+    for (const auto& f : factors) {
+        tables->build(f[0], f[1], f[2]);
+        ASSERT_TRUE(tables->fixed_point) << f[0] << "," << f[1] << "," << f[2];
+        Picture fast(dst), plain(dst);
+        tables->crossfade_rect(fast, 0, 0, src, 0, 0, 255, 255);
+        tables->crossfade_rect_by_tables(plain, 0, 0, src, 0, 0, 255, 255);
+        ASSERT_EQ(pixels_of(fast), pixels_of(plain)) << f[0] << "," << f[1] << "," << f[2];
+    }
 }
