@@ -32,9 +32,10 @@ void fill_weight_table(int32_t* table, double w, bool clamped) {
     }
 }
 
-uint16_t fixed_term(const MixerTables::FixedTerm& t, int32_t i) {
+int32_t fixed_term(const MixerTables::FixedTerm& t, int32_t i) {
     const uint32_t product = static_cast<uint32_t>(i + t.offset) * t.mul;
-    return static_cast<uint16_t>((product >> 16) + t.bias);
+    const uint16_t sum = static_cast<uint16_t>((product >> 16) + t.bias + (t.whole ? i : 0));
+    return limit(static_cast<int16_t>(sum));
 }
 
 // The inverse of an odd number modulo 2^16, by Newton steps (each doubles the correct bits).
@@ -45,45 +46,52 @@ uint32_t odd_inverse(uint32_t u) {
     return x & 0xFFFF;
 }
 
-// Looks for offset, mul and bias that give every entry of a limited table (values 0…255) and
-// proves the result on all 256 of them. term(i) = ((i·mul + c) >> 16) + K with c = offset·mul mod
-// 2^16: for a candidate mul near w·2^16 each entry bounds c from both sides, and an offset is
-// found for a c in the common range.
+// Looks for a fixed-point form of a limited table (values 0…255) and proves it on all 256
+// entries. Before the limit the term is (whole ? i : 0) + ⌊(i·mul + c) / 2^16⌋ with
+// c = offset·mul mod 2^16 + 2^16·(bias + ⌊offset·mul / 2^16⌋): for a candidate mul near
+// (w − whole)·2^16 each entry bounds c (from both sides, or from one where the limit holds it at
+// 0 or 255), and an offset and bias are found for a c in the common range.
 bool find_fixed_term(const int32_t* entry, double w, MixerTables::FixedTerm& out) {
-    if (!(w > -1.0 && w < 2.0)) return false;  // also refuses NaN; such tables are not linear
-    const int64_t near = static_cast<int64_t>(w * 65536.0);
-    for (int64_t m = near - 2; m <= near + 3; ++m) {
-        if (m < 0 || m > 65535) continue;
-        int64_t lo = 0, hi = 65535;
-        for (int i = 0; i < WeightTables::count; ++i) {
-            lo = std::max(lo, entry[i] * int64_t{65536} - i * m);
-            hi = std::min(hi, entry[i] * int64_t{65536} + 65535 - i * m);
-        }
-        if (lo > hi) continue;
-        // offset·m mod 2^16 takes the multiples of 2^t (t the trailing zero bits of m).
-        const int t = m == 0 ? 16 : __builtin_ctz(static_cast<uint32_t>(m));
-        const int64_t step = int64_t{1} << t;
-        int64_t c = (lo + step - 1) / step * step;
-        for (int tries = 0; tries < 8 && c <= hi; ++tries, c += step) {
-            uint32_t offset = 0;
-            if (m != 0) {
-                const uint32_t mask = (uint32_t{1} << (16 - t)) - 1;
-                const uint32_t u = static_cast<uint32_t>(m) >> t;
-                offset = (static_cast<uint32_t>(c >> t) * odd_inverse(u)) & mask;
-            } else if (c != 0) {
-                break;
+    if (!(w > -1.0 && w < 2.0)) return false;  // also refuses NaN
+    for (int whole = 0; whole <= 1; ++whole) {
+        // Six candidates around the weight, moved inside 0…65535 (a weight below 0 tries 0…5).
+        const int64_t near = static_cast<int64_t>((w - whole) * 65536.0);
+        const int64_t first = std::clamp<int64_t>(near - 2, 0, 65535 - 5);
+        for (int64_t m = first; m <= first + 5; ++m) {
+            int64_t lo = -(int64_t{1} << 24), hi = int64_t{1} << 24;
+            for (int i = 0; i < WeightTables::count; ++i) {
+                const int64_t base = (entry[i] - whole * i) * int64_t{65536} - i * m;
+                if (entry[i] < 255) hi = std::min(hi, base + 65535);
+                if (entry[i] > 0) lo = std::max(lo, base);
             }
-            if (offset > 65535 - 255) continue;  // i + offset must stay within 16 bits
-            MixerTables::FixedTerm term;
-            term.offset = static_cast<uint16_t>(offset);
-            term.mul = static_cast<uint16_t>(m);
-            term.bias = static_cast<uint16_t>(0u - ((uint64_t{offset} * m) >> 16));
-            bool exact = true;
-            for (int i = 0; i < WeightTables::count && exact; ++i)
-                exact = fixed_term(term, i) == entry[i];
-            if (exact) {
-                out = term;
-                return true;
+            if (lo > hi) continue;
+            // offset·m mod 2^16 takes the multiples of 2^t (t the trailing zero bits of m).
+            const int t = m == 0 ? 16 : __builtin_ctz(static_cast<uint32_t>(m));
+            const int64_t step = int64_t{1} << t;
+            int64_t c = lo >= 0 ? (lo + step - 1) / step * step : -((-lo) / step * step);
+            for (int tries = 0; tries < 8 && c <= hi; ++tries, c += step) {
+                const uint32_t r = static_cast<uint32_t>(c & 0xFFFF);
+                const int64_t q = (c - r) / 65536;
+                uint32_t offset = 0;
+                if (m != 0) {
+                    const uint32_t mask = (uint32_t{1} << (16 - t)) - 1;
+                    const uint32_t u = static_cast<uint32_t>(m) >> t;
+                    offset = ((r >> t) * odd_inverse(u)) & mask;
+                }
+                if (offset > 65535 - 255) continue;  // i + offset must stay within 16 bits
+                MixerTables::FixedTerm term;
+                term.offset = static_cast<uint16_t>(offset);
+                term.mul = static_cast<uint16_t>(m);
+                term.bias =
+                    static_cast<uint16_t>(q - static_cast<int64_t>((uint64_t{offset} * m) >> 16));
+                term.whole = whole != 0;
+                bool exact = true;
+                for (int i = 0; i < WeightTables::count && exact; ++i)
+                    exact = fixed_term(term, i) == entry[i];
+                if (exact) {
+                    out = term;
+                    return true;
+                }
             }
         }
     }
@@ -98,25 +106,27 @@ int32_t largest(const int32_t* entry) {
 }
 
 #if defined(__SSE2__)
-// Four pixels at a time with the fixed-point terms: bytes widen to 16-bit lanes (blue, green,
-// red, top), each term is an add, a high multiply and an add, and the sums narrow back. The top
-// lane's multiplier is 0, so the top byte comes out 0 as from the tables. Returns the pixels done.
+// The fixed-point term of eight 16-bit lanes (blue, green, red, top of two pixels); k holds
+// offset, mul, bias and the mask of whole lanes.
+inline __m128i fixed_terms(__m128i v, const __m128i* k) {
+    const __m128i part = _mm_mulhi_epu16(_mm_add_epi16(v, k[0]), k[1]);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(part, k[2]), _mm_and_si128(v, k[3]));
+    return _mm_min_epi16(_mm_max_epi16(sum, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+// Four pixels at a time with the fixed-point terms: bytes widen to 16-bit lanes, each term is
+// computed and limited, and the sums narrow back. The top lane's multiplier, bias and mask are 0,
+// so the top byte comes out 0 as from the tables. Returns the pixels done.
 int32_t crossfade_run_sse2(uint32_t* d, const uint32_t* s, int32_t run, const __m128i* k) {
     const __m128i zero = _mm_setzero_si128();
     int32_t x = 0;
     for (; x + 4 <= run; x += 4) {
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-        const __m128i d_lo = _mm_unpacklo_epi8(dv, zero), d_hi = _mm_unpackhi_epi8(dv, zero);
-        const __m128i s_lo = _mm_unpacklo_epi8(sv, zero), s_hi = _mm_unpackhi_epi8(sv, zero);
-        const __m128i lo =
-            _mm_add_epi16(_mm_add_epi16(_mm_mulhi_epu16(_mm_add_epi16(d_lo, k[0]), k[1]),
-                                        _mm_mulhi_epu16(_mm_add_epi16(s_lo, k[2]), k[3])),
-                          k[4]);
-        const __m128i hi =
-            _mm_add_epi16(_mm_add_epi16(_mm_mulhi_epu16(_mm_add_epi16(d_hi, k[0]), k[1]),
-                                        _mm_mulhi_epu16(_mm_add_epi16(s_hi, k[2]), k[3])),
-                          k[4]);
+        const __m128i lo = _mm_add_epi16(fixed_terms(_mm_unpacklo_epi8(dv, zero), k),
+                                         fixed_terms(_mm_unpacklo_epi8(sv, zero), k + 4));
+        const __m128i hi = _mm_add_epi16(fixed_terms(_mm_unpackhi_epi8(dv, zero), k),
+                                         fixed_terms(_mm_unpackhi_epi8(sv, zero), k + 4));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
     }
     return x;
@@ -215,23 +225,23 @@ void MixerTables::crossfade(Picture& out, int32_t dx, int32_t dy, const Picture&
     const uint32_t* s_row = src.row(sy0) + sx0;
     uint32_t* d_row = out.row(dy) + dx;
 #if defined(__SSE2__)
-    // Lanes blue, green, red, top for two pixels; the two biases add into one.
-    __m128i k[5];
+    // Lanes blue, green, red, top for two pixels: destination offset, mul, bias, whole mask,
+    // then the same for the source.
+    __m128i k[8];
     if (computed) {
-        auto lanes = [](uint16_t b, uint16_t g, uint16_t r) {
-            return _mm_setr_epi16(static_cast<int16_t>(b), static_cast<int16_t>(g),
-                                  static_cast<int16_t>(r), 0, static_cast<int16_t>(b),
-                                  static_cast<int16_t>(g), static_cast<int16_t>(r), 0);
-        };
-        const FixedTerm* fd = fixed_dst;
-        const FixedTerm* fs = fixed_src;
-        k[0] = lanes(fd[0].offset, fd[1].offset, fd[2].offset);
-        k[1] = lanes(fd[0].mul, fd[1].mul, fd[2].mul);
-        k[2] = lanes(fs[0].offset, fs[1].offset, fs[2].offset);
-        k[3] = lanes(fs[0].mul, fs[1].mul, fs[2].mul);
-        k[4] = lanes(static_cast<uint16_t>(fd[0].bias + fs[0].bias),
-                     static_cast<uint16_t>(fd[1].bias + fs[1].bias),
-                     static_cast<uint16_t>(fd[2].bias + fs[2].bias));
+        for (int n = 0; n < 2; ++n) {
+            const FixedTerm* f = n == 0 ? fixed_dst : fixed_src;
+            auto lanes = [f](auto field) {
+                const auto b = static_cast<int16_t>(field(f[0]));
+                const auto g = static_cast<int16_t>(field(f[1]));
+                const auto r = static_cast<int16_t>(field(f[2]));
+                return _mm_setr_epi16(b, g, r, 0, b, g, r, 0);
+            };
+            k[4 * n + 0] = lanes([](const FixedTerm& t) { return t.offset; });
+            k[4 * n + 1] = lanes([](const FixedTerm& t) { return t.mul; });
+            k[4 * n + 2] = lanes([](const FixedTerm& t) { return t.bias; });
+            k[4 * n + 3] = lanes([](const FixedTerm& t) { return t.whole ? 0xFFFF : 0; });
+        }
     }
 #else
     (void)computed;

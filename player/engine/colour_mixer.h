@@ -42,11 +42,13 @@ class MixerTables : public WeightTables {
     uint16_t dst_gb[gb_count] = {};  // limited green term << 8 | limited blue term
     uint16_t src_gb[gb_count] = {};
 
-    // A limited term in 16-bit fixed point: term(i) = (uint16_t)(((i + offset)·mul >> 16) + bias).
+    // A limited term in 16-bit fixed point: with v = (int16_t)(((i + offset)·mul >> 16) + bias)
+    // + (whole ? i : 0), term(i) = v limited to 0…255.
     struct FixedTerm {
         uint16_t offset = 0;
         uint16_t mul = 0;
         uint16_t bias = 0;
+        bool whole = false;
     };
     // Set by build when the fixed-point terms reproduce all 256 entries of all six limited tables
     // (checked one by one) and no channel's two terms can sum past 255; the crossfade then

@@ -210,8 +210,11 @@ TEST(MixerTables, ComputedCrossfadeMatchesTheTableLoop) {
         auto unit = [&seed] { return (quick_next32(seed) & 0xFFFFFF) / double(0xFFFFFF); };
         sets.push_back({unit(), unit(), unit()});
     }
+    for (double f : {-0.05, -0.005, -0.25, -0.125, -0.07, -0.035, -0.021, -0.01, 0.05})
+        sets.push_back({f, f, f == -0.05 ? -0.1 : f});
     sets.push_back({1.5, 0.5, 0.25});
     sets.push_back({-0.25, 0.3, 2.0});
+    sets.push_back({3.0, 0.5, -1.5});
     sets.push_back({0.2, 0.4, 0.6});
     sets.push_back({1e-9, 1 - 1e-9, 0.5});
 
@@ -248,7 +251,8 @@ TEST(MixerTables, ComputedCrossfadeOnEveryChannelPair) {
         dst.pixels[p] = (p * 2654435761u & 0xFF000000) | d << 16 | d << 8 | d;
         src.pixels[p] = (p * 40503u << 24) | s << 16 | s << 8 | s;
     }
-    const double factors[][3] = {{0.3, 0.71, 0.9}, {0.0, 1.0, 0.125}, {0.2, 0.6, 0.8}};
+    const double factors[][3] = {
+        {0.3, 0.71, 0.9}, {0.0, 1.0, 0.125}, {0.2, 0.6, 0.8}, {-0.05, -0.021, -0.25}};
     auto tables = std::make_unique<MixerTables>();
     for (const auto& f : factors) {
         tables->build(f[0], f[1], f[2]);
