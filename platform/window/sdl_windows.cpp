@@ -48,6 +48,25 @@ bool foreign_geometry(const ScreenWindow& window, Rect* rect) {
     return true;
 }
 
+// A window manager gives a window leaving full screen the placement it remembers, some time
+// after we asked; a placement we set before that would be undone. Waits (at most half a second)
+// until the server shows the window smaller than the screen again.
+void wait_for_window_manager_restore(SDL_Window* sdl) {
+    Display* display = own_display();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!display || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    const int screen_width = DisplayWidth(display, DefaultScreen(display));
+    const int screen_height = DisplayHeight(display, DefaultScreen(display));
+    for (int i = 0; i < 50; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return;
+        if (attributes.width < screen_width || attributes.height < screen_height) break;
+        SDL_Delay(10);
+    }
+    SDL_PumpEvents();
+}
+
 uint32_t style_of(WindowHandle window) {
     return uint32_t(get_window_long_ptr(window, GWL_STYLE));
 }
@@ -967,6 +986,7 @@ void leave_window_full_screen(WindowHandle handle) {
     SDL_SetWindowKeyboardGrab(window->sdl, SDL_FALSE);
     SDL_SetWindowFullscreen(window->sdl, 0);
     window->full_screen = false;
+    wait_for_window_manager_restore(window->sdl);
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window->sdl, &x, &y);
     SDL_GetWindowSize(window->sdl, &w, &h);
