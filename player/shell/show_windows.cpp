@@ -23,6 +23,19 @@ int32_t level_selector = 0;
 
 namespace {
 
+// Sizing, moving, maximising and monitor power-down would disturb a full-screen show.
+bool refused_in_full_screen(WParam wparam) {
+    switch (uint32_t(wparam) & 0xFFF0) {
+        case SC_SIZE:
+        case SC_MOVE:
+        case SC_MAXIMIZE:
+        case SC_MONITORPOWER:
+            return full_screen;
+        default:
+            return false;
+    }
+}
+
 // What the preview's settings reload compares against; -1 until the first reload.
 int32_t last_applied_size_index = -1;
 int32_t last_seen_effects_level = -1;
@@ -303,15 +316,10 @@ LResult saver_procedure(WindowHandle window, uint32_t message, WParam wparam, LP
                 case SC_NEXTWINDOW:
                 case SC_PREVWINDOW:
                     return 0;
-                case SC_SIZE:
-                case SC_MOVE:
-                case SC_MAXIMIZE:
-                case SC_MONITORPOWER:
-                    if (full_screen) return 1;
-                    break;
                 default:
                     break;
             }
+            if (refused_in_full_screen(wparam)) return 1;
             return default_processing(window, message, wparam, lparam);
         case WM_MOUSEMOVE:
             mouse_wake_up(window);
@@ -391,16 +399,7 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
                     return default_processing(window, message, wparam, lparam);
             }
         case WM_SYSCOMMAND:
-            switch (uint32_t(wparam) & 0xFFF0) {
-                case SC_SIZE:
-                case SC_MOVE:
-                case SC_MAXIMIZE:
-                case SC_MONITORPOWER:
-                    if (full_screen) return 1;
-                    break;
-                default:
-                    break;
-            }
+            if (refused_in_full_screen(wparam)) return 1;
             return default_processing(window, message, wparam, lparam);
         case WM_LBUTTONDOWN: {
             Point cursor;
