@@ -2,28 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/engine_pictures.h"
+
 #include <vector>
 
 namespace {
-
-Picture numbered(int32_t w, int32_t h, uint32_t seed) {
-    Picture p(w, h, 0);
-    for (size_t i = 0; i < p.pixel_count(); ++i)
-        p.pixels[i] = quick_next32(seed) & 0xFFFFFF;
-    return p;
-}
-
-Picture single(uint32_t colour) {
-    return Picture(1, 1, colour);
-}
-
-std::vector<uint32_t> pixels_of(const Picture& p) {
-    return std::vector<uint32_t>(p.pixels.get(), p.pixels.get() + p.pixel_count());
-}
-
-uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) {
-    return r << 16 | g << 8 | b;
-}
 
 // The pixels of p inside the rectangle and outside it, in two lists.
 struct Split {
