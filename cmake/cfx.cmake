@@ -41,3 +41,30 @@ function(cfx_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
+
+# cfx_fuzz_target(<name> SOURCE <entry.cpp> LIBS ... CORPUS <folder>...)
+# One fuzz target over an entry function that takes any bytes. Under every compiler a replay
+# program runs the seed corpus (whole and cut short) through it as a test of the fuzz label; in a
+# fuzzing build (CFX_FUZZ, clang) it is also a libFuzzer program <name>_fuzz, which
+# scripts/fuzz runs.
+function(cfx_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE" "LIBS;CORPUS" ${ARGN})
+  add_executable(${name}_replay ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tests/fuzz/data_fuzz_replay_main.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  add_test(NAME ${name}_replay COMMAND ${name}_replay ${ARG_CORPUS})
+  set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT 300)
+  if(CFX_FUZZ)
+    add_executable(${name}_fuzz ${ARG_SOURCE})
+    target_link_libraries(${name}_fuzz PRIVATE ${ARG_LIBS})
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz_targets ${name}_fuzz)
+    cfx_list_fuzz_target(${name}_fuzz ${ARG_CORPUS})
+  endif()
+endfunction()
+
+# Names a libFuzzer program and its seed folders in fuzz_targets.txt of the build, one line
+# each: "<name> <program> <seed folder>...", which scripts/fuzz reads.
+function(cfx_list_fuzz_target target)
+  string(JOIN " " seeds ${ARGN})
+  set_property(GLOBAL APPEND_STRING PROPERTY CFX_FUZZ_LIST "${target} $<TARGET_FILE:${target}> ${seeds}\n")
+endfunction()

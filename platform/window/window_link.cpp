@@ -110,13 +110,7 @@ bool get_text(const std::string& in, size_t* at, std::string* text) {
 
 bool write_description(const std::string& folder, WindowHandle window,
                        const std::string& class_name, const std::string& title, bool top_level) {
-    std::string bytes;
-    put_u32(bytes, description_magic);
-    put_u32(bytes, top_level ? description_top_level : 0);
-    put_u32(bytes, uint32_t(class_name.size()));
-    bytes += class_name;
-    put_u32(bytes, uint32_t(title.size()));
-    bytes += title;
+    std::string bytes = encode_description(class_name, title, top_level);
     if (bytes.size() > description_limit) return false;
     std::string temporary = folder + handle_name(window) + ".tmp";
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -131,12 +125,6 @@ bool write_description(const std::string& folder, WindowHandle window,
     return true;
 }
 
-struct Description {
-    std::string class_name;
-    std::string title;
-    bool top_level = false;
-};
-
 bool read_description(const std::string& folder, WindowHandle window, Description* out) {
     int fd = open(description_path(folder, window).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
@@ -145,13 +133,7 @@ bool read_description(const std::string& folder, WindowHandle window, Descriptio
     close(fd);
     if (n < 0 || size_t(n) > description_limit) return false;
     bytes.resize(size_t(n));
-    size_t at = 0;
-    uint32_t magic, flags;
-    if (!get_u32(bytes, &at, &magic) || magic != description_magic) return false;
-    if (!get_u32(bytes, &at, &flags)) return false;
-    if (!get_text(bytes, &at, &out->class_name) || !get_text(bytes, &at, &out->title)) return false;
-    out->top_level = (flags & description_top_level) != 0;
-    return at == bytes.size();
+    return parse_description(bytes, out);
 }
 
 // Messages whose parameters are plain numbers, which alone may cross processes.
@@ -257,6 +239,29 @@ int bind_window_socket(const std::string& path) {
 }
 
 }  // namespace
+
+std::string encode_description(const std::string& class_name, const std::string& title,
+                               bool top_level) {
+    std::string bytes;
+    put_u32(bytes, description_magic);
+    put_u32(bytes, top_level ? description_top_level : 0);
+    put_u32(bytes, uint32_t(class_name.size()));
+    bytes += class_name;
+    put_u32(bytes, uint32_t(title.size()));
+    bytes += title;
+    return bytes;
+}
+
+bool parse_description(const std::string& bytes, Description* out) {
+    if (bytes.size() > description_limit) return false;
+    size_t at = 0;
+    uint32_t magic, flags;
+    if (!get_u32(bytes, &at, &magic) || magic != description_magic) return false;
+    if (!get_u32(bytes, &at, &flags)) return false;
+    if (!get_text(bytes, &at, &out->class_name) || !get_text(bytes, &at, &out->title)) return false;
+    out->top_level = (flags & description_top_level) != 0;
+    return at == bytes.size();
+}
 
 std::string message_folder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

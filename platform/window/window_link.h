@@ -22,6 +22,18 @@ struct WireMessage {
 static_assert(sizeof(WireMessage) == 32);
 constexpr uint32_t wire_magic = 0x4D584643;  // "CFXM"
 
+// A window's description file: its class, its title and whether it is a top-level window,
+// each text preceded by its length. Another process of the user may have written it, so it is
+// taken only when it parses exactly to its end.
+struct Description {
+    std::string class_name;
+    std::string title;
+    bool top_level = false;
+};
+std::string encode_description(const std::string& class_name, const std::string& title,
+                               bool top_level);
+bool parse_description(const std::string& bytes, Description* out);
+
 // The private folder, ending with '/': $XDG_RUNTIME_DIR/cfx9pack/, or /tmp/cfx9pack-<uid>/ when
 // the runtime folder is not set. Made with mode 0700 when missing; "" when it is not a real
 // folder of this user closed to everybody else.
