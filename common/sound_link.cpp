@@ -4,48 +4,50 @@
 #include <string>
 #include <vector>
 
+#include "common/common_state.h"
 #include "platform/core/clock.h"
 #include "platform/core/process.h"
 #include "platform/core/program.h"
 #include "platform/window/message_queue.h"
 
-SoundSettingsRecord sound_settings;
-char sound_settings_path[max_path_length + 1];
-WindowHandle sound_player_window = 0;
-
 namespace {
+
+common::CommonState& link() {
+    return common::state();
+}
 
 // The record in the file as it was read, taken only when whole and of the right format.
 bool read_sound_settings(SoundSettingsRecord* scratch) {
-    return read_format_record(sound_settings_path, scratch, sound_settings_size,
-                              sound_settings.format);
+    return read_format_record(link().sound_settings_path, scratch, sound_settings_size,
+                              link().sound_settings.format);
 }
 
 }  // namespace
 
 bool set_sound_settings_path(const char* folder) {
     std::string path = std::string(folder ? folder : "") + sound_settings_file_name;
+    char* stored = link().sound_settings_path;
     if (path.size() > size_t(max_path_length)) {
-        sound_settings_path[0] = 0;
+        stored[0] = 0;
         return false;
     }
-    std::memcpy(sound_settings_path, path.c_str(), path.size() + 1);
+    std::memcpy(stored, path.c_str(), path.size() + 1);
     return true;
 }
 
 bool load_sound_settings() {
     SoundSettingsRecord scratch;
     if (!read_sound_settings(&scratch)) return false;
-    sound_settings = scratch;
+    link().sound_settings = scratch;
     return true;
 }
 
 bool save_sound_settings() {
-    return write_record(sound_settings_path, &sound_settings, sound_settings_size);
+    return write_record(link().sound_settings_path, &link().sound_settings, sound_settings_size);
 }
 
 void reset_sound_settings(bool stamp) {
-    SoundSettingsRecord& s = sound_settings;
+    SoundSettingsRecord& s = link().sound_settings;
     s.stay_running = 1;
     s.reserved_8 = 1;
     s.enable_master = 1;
@@ -65,19 +67,22 @@ void reset_sound_settings(bool stamp) {
 bool reload_sound_settings_if_changed() {
     SoundSettingsRecord scratch;
     if (!read_sound_settings(&scratch)) return false;
-    if (std::memcmp(&scratch, &sound_settings, sizeof scratch) == 0) return false;
-    sound_settings = scratch;
+    SoundSettingsRecord& held = link().sound_settings;
+    if (std::memcmp(&scratch, &held, sizeof scratch) == 0) return false;
+    held = scratch;
     return true;
 }
 
 bool find_sound_player() {
-    sound_player_window = find_window(sound_window_class, sound_window_title);
-    return sound_player_window != 0;
+    WindowHandle& found = link().sound_player_window;
+    found = find_window(sound_window_class, sound_window_title);
+    return found != 0;
 }
 
 bool post_to_sound_player(uint32_t message) {
-    if (!sound_player_window) return false;
-    post_message(sound_player_window, message, 0, 0);
+    WindowHandle window = link().sound_player_window;
+    if (!window) return false;
+    post_message(window, message, 0, 0);
     return true;
 }
 

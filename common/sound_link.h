@@ -57,17 +57,11 @@ constexpr uint32_t sound_keep_alive_message = WM_APP + 2;  // somebody wants to 
 constexpr uint32_t sound_stop_message = WM_APP + 3;        // the show has ended
 constexpr uint32_t sound_quit_message = WM_APP + 4;        // the generator ends
 
-// The program's record (format 1 from the start, the rest 0 until loaded or reset), the path of
-// its file ("" until set), and the sound window last found (0 until found).
-extern SoundSettingsRecord sound_settings;
-extern char sound_settings_path[max_path_length + 1];
-extern WindowHandle sound_player_window;
-
 // Sets the path to folder + "cfxsoundcfg.bin"; false (and the path "") when it would be too long.
 bool set_sound_settings_path(const char* folder);
 
-// Takes the file into sound_settings only when exactly 72 bytes were read and the format matches;
-// otherwise sound_settings stays as it was.
+// Takes the file into the record held (common::state().sound_settings) only when exactly 72
+// bytes were read and the format matches; otherwise the record held stays as it was.
 bool load_sound_settings();
 bool save_sound_settings();
 

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sound/fader.h"
-
-Channel channels[bank_count][channels_per_bank];
-std::shared_ptr<AudioDevice> audio_device;
+#include "common/common_state.h"
+#include "sound/sound_state.h"
 
 namespace {
 
-bool banks_loaded = false;
+using sound::SoundState;
+
+const SoundSettingsRecord& settings() {
+    return common::state().sound_settings;
+}
 
 // Like std::clamp, but a value that is not a number (a damaged settings file) becomes lo.
 double clamp_to(double value, double lo, double hi) {
@@ -22,25 +24,19 @@ double clamp_to(double value, double lo, double hi) {
 // configures, with their bank and index; stops at the first visit that answers false.
 template <class Visit>
 bool for_each_bank_channel(Visit visit) {
-    const int n = channel_count(sound_settings);
+    SoundState& s = sound::state();
+    const int n = channel_count(settings());
     for (int b = 0; b < bank_count; ++b) {
-        const SampleBank& bank = sample_banks[b];
+        const SampleBank& bank = s.sample_banks[b];
         if (!bank.enabled) continue;
         for (int i = 0; i < n; ++i) {
-            if (!visit(bank, i, channels[b][i])) return false;
+            if (!visit(bank, i, s.channels[b][i])) return false;
         }
     }
     return true;
 }
 
 }  // namespace
-
-void create_channel_table() {
-    for (auto& group : channels) {
-        for (Channel& channel : group)
-            channel = Channel();
-    }
-}
 
 int channel_count(const SoundSettingsRecord& settings) {
     return std::clamp(settings.sound_channals, 0, channels_per_bank);
@@ -70,10 +66,11 @@ bool open_channel(Channel& channel, const std::shared_ptr<MemoryFile>& file) {
     // The first channel that needs a sound opens the device, so only a generator ever holds
     // the sound card (the quit and configuration modes never touch it). Without a sound card
     // the opening fails and is tried again by the next channel.
-    if (!audio_device) audio_device = open_audio_device("autodetect");
-    if (!audio_device || !file) return false;
+    std::shared_ptr<AudioDevice>& device = sound::state().audio_device;
+    if (!device) device = open_audio_device("autodetect");
+    if (!device || !file) return false;
     auto source = open_sample_source(file);
-    channel.sound = open_sound(audio_device, source);
+    channel.sound = open_sound(device, source);
     return channel.sound != nullptr;
 }
 
@@ -92,24 +89,25 @@ bool configure_channel(Channel& channel, const ChannelParams& params) {
 }
 
 bool setup_channels() {
-    if (!banks_loaded) {
+    SoundState& s = sound::state();
+    if (!s.banks_loaded) {
         load_banks();
-        banks_loaded = true;
+        s.banks_loaded = true;
     }
     stop_channels();
-    for (auto& group : channels) {
+    for (auto& group : s.channels) {
         for (Channel& channel : group)
             channel.ready = 0;
     }
     return for_each_bank_channel([](const SampleBank& bank, int i, Channel& channel) {
         if (!channel.sound && !open_channel(channel, bank.file)) return false;
-        return configure_channel(channel, channel_params(bank, i, sound_settings));
+        return configure_channel(channel, channel_params(bank, i, settings()));
     });
 }
 
 void start_channels() {
-    set_level(level);
-    for (auto& group : channels) {
+    set_level(sound::state().level);
+    for (auto& group : sound::state().channels) {
         for (Channel& channel : group) {
             if (channel.sound && channel.ready) channel.sound->play();
         }
@@ -117,7 +115,7 @@ void start_channels() {
 }
 
 void stop_channels() {
-    for (auto& group : channels) {
+    for (auto& group : sound::state().channels) {
         for (Channel& channel : group) {
             if (channel.sound) channel.sound->stop();
         }
@@ -128,7 +126,7 @@ void set_level(int32_t new_level) {
     new_level = std::clamp(new_level, 0, 100);
     for_each_bank_channel([new_level](const SampleBank& bank, int, Channel& channel) {
         if (channel.sound) {
-            double volume = new_level * bank.volume * sound_settings.sound_volume * 0.01;
+            double volume = new_level * bank.volume * settings().sound_volume * 0.01;
             channel.sound->set_volume(float(clamp_to(volume, 0.0, 1.0)));
         }
         return true;
@@ -136,11 +134,5 @@ void set_level(int32_t new_level) {
 }
 
 void release_channels() {
-    for (auto& group : channels) {
-        for (Channel& channel : group)
-            channel = Channel();
-    }
-    release_banks();
-    banks_loaded = false;
-    audio_device.reset();
+    sound::state() = SoundState{};
 }

@@ -27,16 +27,8 @@ struct ChannelParams {
     int32_t repeat = 1;
 };
 
-// Group n belongs to bank n.
-extern Channel channels[bank_count][channels_per_bank];
-
-// The device every channel plays on; null while none could be opened. A test may put a
-// loopback device here before the first setup.
-extern std::shared_ptr<AudioDevice> audio_device;
-
-// Creates the (empty) channel table. The "autodetect" device is opened by the first channel
-// that needs a sound (open_channel).
-void create_channel_table();
+// The channel table, the banks and the device are in the sound state (sound/sound_state.h).
+// The "autodetect" device is opened by the first channel that needs a sound (open_channel).
 
 // Loads the banks on the first call, stops everything and configures channels 0 … n − 1 of
 // every enabled bank (n = sound_channals), creating the sounds they lack. False when a sound
@@ -63,6 +55,6 @@ int channel_count(const SoundSettingsRecord& settings);
 // Parameters of channel i of a bank under the given settings.
 ChannelParams channel_params(const SampleBank& bank, int i, const SoundSettingsRecord& settings);
 
-// Program end, and between tests: every sound, the banks and the device released, the tables
-// back at their start values.
+// Program end: every sound, the banks and the device released, the whole sound state back at
+// its start values (a fresh state object).
 void release_channels();

@@ -2,13 +2,14 @@
 
 #include <csignal>
 
+#include "common/common_state.h"
 #include "common/sound_link.h"
 #include "platform/core/clock.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "sound/channel_playback.h"
 #include "sound/fader.h"
-#include "sound/test_hooks.h"
+#include "sound/sound_state.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ void catch_quit_signals() {
 }
 
 bool sound_switched_on() {
-    return sound_settings.enable_master != 0 && sound_settings.sound_allowed != 0;
+    const SoundSettingsRecord& settings = common::state().sound_settings;
+    return settings.enable_master != 0 && settings.sound_allowed != 0;
 }
 
 // Takes further copies of the message out of the window's queue unhandled. Done before the
@@ -62,11 +64,11 @@ LResult generator_window_proc(WindowHandle window, uint32_t message, WParam wpar
             return 0;
         case sound_keep_alive_message:
             drop_queued_copies(window, message);
-            last_keepalive_time = time_get_time();
+            sound::state().last_keepalive_time = time_get_time();
             return 0;
         case sound_stop_message:
             drop_queued_copies(window, message);
-            last_stop_time = time_get_time();
+            sound::state().last_stop_time = time_get_time();
             return 0;
         case sound_quit_message:
             post_quit_message(0);
@@ -91,15 +93,14 @@ WindowHandle create_generator_window() {
     return window;
 }
 
-void update_fader_in_loop() {
+void update_fader_in_loop(GeneratorObserver observer) {
     if (update_fader(false)) post_quit_message(0);
-    report_test_status();
+    if (observer) observer();
 }
 
 }  // namespace
 
-int run_generator() {
-    read_test_hooks();
+int run_generator(GeneratorObserver observer) {
     // Before the window can be found, so that whoever finds it may also signal the process.
     catch_quit_signals();
     WindowHandle window = create_generator_window();
@@ -115,7 +116,7 @@ int run_generator() {
         exit_code = exit_no_channels;
     } else {
         if (sound_switched_on()) start_channels();
-        report_test_status();
+        if (observer) observer();
         for (;;) {
             if (quit_signal) {
                 quit_signal = 0;
@@ -123,12 +124,12 @@ int run_generator() {
             }
             Message message;
             if (peek_message(&message, 0, 0, 0, PM_NOREMOVE)) {
-                update_fader_in_loop();
+                update_fader_in_loop(observer);
                 if (get_message(&message, 0, 0, 0) == 0) break;
                 translate_message(&message);
                 dispatch_message(&message);
             } else {
-                update_fader_in_loop();
+                update_fader_in_loop(observer);
                 sleep_ms(idle_sleep_ms);
             }
         }

@@ -9,24 +9,7 @@
 #include "common/random_generator.h"
 #include "common/record_file.h"
 #include "common/scrambler_seeds.h"
-
-SampleBank sample_banks[bank_count];
-
-namespace {
-
-std::string test_bank_folder;
-bool bank_folder_overridden = false;
-
-}  // namespace
-
-const char* bank_folder() {
-    return bank_folder_overridden ? test_bank_folder.c_str() : program_folder();
-}
-
-void set_bank_folder_for_testing(const char* folder) {
-    bank_folder_overridden = folder != nullptr;
-    test_bank_folder = folder ? folder : "";
-}
+#include "sound/sound_state.h"
 
 bool load_bank(SampleBank& bank, const char* path) {
     if (!file_exists(path)) return false;
@@ -49,19 +32,16 @@ bool load_bank(SampleBank& bank, const char* path) {
 }
 
 bool load_banks() {
+    sound::SoundState& s = sound::state();
+    const std::string folder = s.bank_folder.empty() ? program_folder() : s.bank_folder;
     for (int n = 0; n < bank_count; ++n) {
-        SampleBank& bank = sample_banks[n];
+        SampleBank& bank = s.sample_banks[n];
         if (!bank.enabled) continue;
         char path[max_path_length + 1];
-        int length = std::snprintf(path, sizeof path, "%sdatas.%i", bank_folder(), n);
+        int length = std::snprintf(path, sizeof path, "%sdatas.%i", folder.c_str(), n);
         // A path that does not fit is a file that cannot be opened.
         bool loaded = length > 0 && length <= max_path_length && load_bank(bank, path);
         if (!loaded) bank.enabled = 0;
     }
     return true;
-}
-
-void release_banks() {
-    for (SampleBank& bank : sample_banks)
-        bank = SampleBank();
 }

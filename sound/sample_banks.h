@@ -20,18 +20,10 @@ struct SampleBank {
 
 constexpr int bank_count = 10;
 
-extern SampleBank sample_banks[bank_count];
-
 // Loads and unscrambles one bank file; false when it is missing, empty, unreadable, short, or
 // no memory is left for it.
 bool load_bank(SampleBank& bank, const char* path);
 
-// Loads every bank still enabled from the bank folder and disables those that fail. Always true.
+// Loads every bank of the sound state still enabled from its bank folder (the program's own
+// folder unless the state names another) and disables those that fail. Always true.
 bool load_banks();
-
-// The folder the banks are read from: program_folder(), unless a test named another one.
-const char* bank_folder();
-void set_bank_folder_for_testing(const char* folder);
-
-// Back to the start values of program load: nothing loaded, every bank enabled.
-void release_banks();

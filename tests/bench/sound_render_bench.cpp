@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "common/sound_link.h"
+#include "common/common_state.h"
 #include "sound/channel_playback.h"
-#include "sound/fader.h"
+#include "sound/sound_state.h"
 #include "tests/sound/sound_test_support.h"
 
 TEST(SoundBench, TenBanksOnEightChannelsEach) {
@@ -18,24 +18,27 @@ TEST(SoundBench, TenBanksOnEightChannelsEach) {
     for (int b = 0; b < bank_count; ++b)
         write_bank(folder.path(), b,
                    make_sine_wav(rate, rate * 5, {200.0 + 37 * b, 300.0 + 41 * b}));
-    set_bank_folder_for_testing(folder.folder().c_str());
-    audio_device = open_loopback_device(rate);
-    ASSERT_NE(audio_device, nullptr);
+    sound::SoundState& sound = sound::state();
+    sound = sound::SoundState{};
+    sound.bank_folder = folder.folder();
+    sound.audio_device = open_loopback_device(rate);
+    ASSERT_NE(sound.audio_device, nullptr);
     reset_sound_settings(false);
-    sound_settings.sound_channals = 8;
-    sound_settings.sound_discord = 1.5;
+    SoundSettingsRecord& settings = common::state().sound_settings;
+    settings.sound_channals = 8;
+    settings.sound_discord = 1.5;
 
     auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(setup_channels());
     auto t1 = std::chrono::steady_clock::now();
-    level = 100;
+    sound.level = 100;
     start_channels();
 
     constexpr int seconds = 10;
     std::vector<float> out(2 * 1024);
     auto t2 = std::chrono::steady_clock::now();
     for (int done = 0; done < rate * seconds; done += 1024)
-        audio_device->render(out.data(), 1024);
+        sound.audio_device->render(out.data(), 1024);
     auto t3 = std::chrono::steady_clock::now();
 
     double setup_ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -48,5 +51,4 @@ TEST(SoundBench, TenBanksOnEightChannelsEach) {
     EXPECT_LT(mix_share, 0.5);
 
     release_channels();
-    set_bank_folder_for_testing(nullptr);
 }

@@ -1,8 +1,8 @@
 // The real cfxsound in its three modes, steered the way cfxplayer steers it: posted keep-alive,
 // stop, reload and quit messages. Each test runs a private copy of the program in its own pack
 // folder, with its own message folder, so that parallel tests never find each other's
-// generator. Sound goes to OpenAL Soft's wave-file back end; the generator reports its fade
-// state through its test status file.
+// generator. Sound goes to OpenAL Soft's wave-file back end; the program is the test build of
+// cfxsound, whose generator reports its fade state through a status file.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -53,7 +53,7 @@ class SoundGenerator : public ::testing::Test {
         ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
         setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
         program = pack.file("cfxsound");
-        std::filesystem::copy_file(CFX_BINARY_DIR "/sound/cfxsound", program);
+        std::filesystem::copy_file(OBSERVED_SOUND_PLAYER, program);
         const auto conf = pack.file("alsoft.conf");
         std::ofstream(conf) << "[general]\ndrivers = wave\nsample-type = int16\n[wave]\nfile = "
                             << pack.file("out.wav") << "\n";
@@ -193,6 +193,22 @@ TEST_F(SoundGenerator, ReloadWithTheMasterSwitchOffStopsTheChannels) {
     write_file_bytes(pack.file("cfxsoundcfg.bin"), settings_record(1, 1));
     post(WM_APP + 1);
     EXPECT_TRUE(wait_for([&] { return status().playing == 2; }, 3000));
+    post(WM_APP + 4);
+    EXPECT_EQ(generator_exit(5000), 3);
+}
+
+TEST_F(SoundGenerator, TheShippedProgramReadsNoTestVariable) {
+    std::filesystem::copy_file(CFX_BINARY_DIR "/sound/cfxsound", program,
+                               std::filesystem::copy_options::overwrite_existing);
+    write_file_bytes(pack.file("cfxsoundcfg.bin"), settings_record(0, 1));
+    setenv("CFXSOUND_TEST_SILENCE_LIMIT_S", "0", 1);
+    start_generator();
+    post(WM_APP + 2);
+    post(WM_APP + 3);
+    // A test build would have written its status and ended after its silence by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_FALSE(std::filesystem::exists(pack.file("status")));
+    EXPECT_EQ(wait_process(generator, 0), WaitResult::timed_out);
     post(WM_APP + 4);
     EXPECT_EQ(generator_exit(5000), 3);
 }

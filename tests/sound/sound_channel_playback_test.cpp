@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/sound_link.h"
+#include "common/common_state.h"
 #include "sound/channel_playback.h"
-#include "sound/fader.h"
+#include "sound/sound_state.h"
 #include "tests/sound/sound_test_support.h"
 
 namespace {
@@ -18,22 +18,28 @@ class ChannelPlayback : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_FALSE(folder.path().empty());
-        release_channels();
-        set_bank_folder_for_testing(folder.folder().c_str());
-        audio_device = open_loopback_device(rate);
-        ASSERT_NE(audio_device, nullptr);
+        fresh_state(true);
+        ASSERT_NE(sound().audio_device, nullptr);
         reset_sound_settings(false);
-        level = 100;
     }
-    void TearDown() override {
-        release_channels();
-        set_bank_folder_for_testing(nullptr);
-        level = 0;
+    void TearDown() override { release_channels(); }
+
+    static sound::SoundState& sound() { return sound::state(); }
+    static SoundSettingsRecord& settings() { return common::state().sound_settings; }
+
+    // A generator just loaded, at full level, reading its banks from the test's folder, with a
+    // loopback device when asked.
+    void fresh_state(bool with_device) {
+        sound::SoundState fresh;
+        fresh.bank_folder = folder.folder();
+        fresh.level = 100;
+        if (with_device) fresh.audio_device = open_loopback_device(rate);
+        sound() = std::move(fresh);
     }
 
     std::vector<float> render(int frames) {
         std::vector<float> out(size_t(frames) * 2);
-        EXPECT_TRUE(audio_device->render(out.data(), frames));
+        EXPECT_TRUE(sound().audio_device->render(out.data(), frames));
         return out;
     }
     // Renders a little first, so that gain changes (which the mixer ramps) have settled.
@@ -43,7 +49,7 @@ class ChannelPlayback : public ::testing::Test {
     }
     int playing_in_bank(int b) {
         int playing = 0;
-        for (Channel& channel : channels[b])
+        for (Channel& channel : sound().channels[b])
             if (channel.sound && channel.sound->is_playing()) ++playing;
         return playing;
     }
@@ -56,18 +62,18 @@ class ChannelPlayback : public ::testing::Test {
 TEST_F(ChannelPlayback, OneBankOnTwoChannelsPlaysHardLeftAndHardRight) {
     write_bank(folder.path(), 0, make_sine_wav(rate, rate, {441}));
     ASSERT_TRUE(setup_channels());
-    EXPECT_EQ(sample_banks[0].enabled, 1);
+    EXPECT_EQ(sound().sample_banks[0].enabled, 1);
     for (int b = 1; b < bank_count; ++b) {
-        EXPECT_EQ(sample_banks[b].enabled, 0) << b;
-        EXPECT_EQ(channels[b][0].sound, nullptr) << b;
+        EXPECT_EQ(sound().sample_banks[b].enabled, 0) << b;
+        EXPECT_EQ(sound().channels[b][0].sound, nullptr) << b;
     }
-    ASSERT_NE(channels[0][0].sound, nullptr);
-    ASSERT_NE(channels[0][1].sound, nullptr);
-    EXPECT_EQ(channels[0][2].sound, nullptr);
-    EXPECT_EQ(channels[0][0].sound->get_pan(), -1.0f);
-    EXPECT_EQ(channels[0][1].sound->get_pan(), 1.0f);
+    ASSERT_NE(sound().channels[0][0].sound, nullptr);
+    ASSERT_NE(sound().channels[0][1].sound, nullptr);
+    EXPECT_EQ(sound().channels[0][2].sound, nullptr);
+    EXPECT_EQ(sound().channels[0][0].sound->get_pan(), -1.0f);
+    EXPECT_EQ(sound().channels[0][1].sound->get_pan(), 1.0f);
     // With effects on, the second of two channels starts half-way through the bank.
-    EXPECT_EQ(channels[0][1].sound->get_position(), rate / 2);
+    EXPECT_EQ(sound().channels[0][1].sound->get_position(), rate / 2);
     EXPECT_EQ(playing_in_bank(0), 0);  // configured, not playing
 
     start_channels();
@@ -79,16 +85,16 @@ TEST_F(ChannelPlayback, OneBankOnTwoChannelsPlaysHardLeftAndHardRight) {
 
     // A new setup (after a settings change) puts every channel back at its start offset.
     ASSERT_TRUE(setup_channels());
-    EXPECT_EQ(channels[0][0].sound->get_position(), 0);
-    EXPECT_EQ(channels[0][1].sound->get_position(), rate / 2);
+    EXPECT_EQ(sound().channels[0][0].sound->get_position(), 0);
+    EXPECT_EQ(sound().channels[0][1].sound->get_position(), rate / 2);
     EXPECT_EQ(playing_in_bank(0), 0);
 }
 
 TEST_F(ChannelPlayback, LoudnessFollowsTheLevel) {
     write_bank(folder.path(), 0, make_sine_wav(rate, rate, {441}));
-    sound_settings.sound_channals = 1;  // one channel in the middle: both sides alike
+    settings().sound_channals = 1;  // one channel in the middle: both sides alike
     ASSERT_TRUE(setup_channels());
-    level = 0;
+    sound().level = 0;
     start_channels();
     EXPECT_EQ(channel_rms(render(rate / 10), 0), 0.0);  // silence at level 0, exactly
 
@@ -98,7 +104,7 @@ TEST_F(ChannelPlayback, LoudnessFollowsTheLevel) {
     } cases[] = {{0, 0.0f}, {25, 0.125f}, {50, 0.25f}, {100, 0.5f}, {150, 0.5f}, {-5, 0.0f}};
     for (const Case& c : cases) {
         set_level(c.level);
-        EXPECT_FLOAT_EQ(channels[0][0].sound->get_volume(), c.volume) << c.level;
+        EXPECT_FLOAT_EQ(sound().channels[0][0].sound->get_volume(), c.volume) << c.level;
         auto out = settled(rate / 10);
         EXPECT_NEAR(channel_rms(out, 0), c.volume * full_rms, 0.002) << c.level;
         EXPECT_NEAR(channel_rms(out, 1), c.volume * full_rms, 0.002) << c.level;
@@ -113,8 +119,8 @@ TEST_F(ChannelPlayback, LoudnessFollowsTheLevel) {
 
 TEST_F(ChannelPlayback, DetunedChannelPlaysAtTheDiscordPitch) {
     write_bank(folder.path(), 0, make_sine_wav(rate, rate, {441}));
-    sound_settings.sound_discord = 1.5;
-    sound_settings.sound_offset = 0.0;
+    settings().sound_discord = 1.5;
+    settings().sound_offset = 0.0;
     ASSERT_TRUE(setup_channels());
     start_channels();
     auto out = settled(rate / 4);
@@ -124,7 +130,7 @@ TEST_F(ChannelPlayback, DetunedChannelPlaysAtTheDiscordPitch) {
 
 TEST_F(ChannelPlayback, ChannelsLoopPastTheEndOfTheBank) {
     write_bank(folder.path(), 0, make_sine_wav(rate, rate / 10, {441}));
-    sound_settings.sound_channals = 1;
+    settings().sound_channals = 1;
     ASSERT_TRUE(setup_channels());
     start_channels();
     auto out = render(rate);  // ten times the bank's length
@@ -135,27 +141,27 @@ TEST_F(ChannelPlayback, ChannelsLoopPastTheEndOfTheBank) {
 TEST_F(ChannelPlayback, FewerChannelsLeaveTheRestStoppedAndNotReady) {
     write_bank(folder.path(), 0, make_sine_wav(rate, rate, {441}));
     write_bank(folder.path(), 3, make_sine_wav(22050, 22050, {300, 500}));
-    sound_settings.sound_channals = 4;
+    settings().sound_channals = 4;
     ASSERT_TRUE(setup_channels());
     start_channels();
     EXPECT_EQ(playing_in_bank(0), 4);
     EXPECT_EQ(playing_in_bank(3), 4);
 
-    sound_settings.sound_channals = 2;
+    settings().sound_channals = 2;
     ASSERT_TRUE(setup_channels());
     start_channels();
     for (int b : {0, 3}) {
         EXPECT_EQ(playing_in_bank(b), 2) << b;
         for (int i : {2, 3}) {
-            EXPECT_NE(channels[b][i].sound, nullptr) << b << i;  // kept for later
-            EXPECT_EQ(channels[b][i].ready, 0) << b << i;
+            EXPECT_NE(sound().channels[b][i].sound, nullptr) << b << i;  // kept for later
+            EXPECT_EQ(sound().channels[b][i].ready, 0) << b << i;
         }
     }
     // Back to four: the kept sounds are reused, nothing is decoded again.
-    OutputSound* kept = channels[0][3].sound.get();
-    sound_settings.sound_channals = 4;
+    OutputSound* kept = sound().channels[0][3].sound.get();
+    settings().sound_channals = 4;
     ASSERT_TRUE(setup_channels());
-    EXPECT_EQ(channels[0][3].sound.get(), kept);
+    EXPECT_EQ(sound().channels[0][3].sound.get(), kept);
 }
 
 TEST_F(ChannelPlayback, StopPausesEveryChannel) {
@@ -170,12 +176,12 @@ TEST_F(ChannelPlayback, StopPausesEveryChannel) {
 
 TEST_F(ChannelPlayback, ChannelCountOutsideTheRangeNeverOverrunsTheTable) {
     write_bank(folder.path(), 0, make_sine_wav(rate, rate / 10, {441}));
-    sound_settings.sound_channals = 12;
+    settings().sound_channals = 12;
     ASSERT_TRUE(setup_channels());
     start_channels();
     EXPECT_EQ(playing_in_bank(0), 8);
 
-    sound_settings.sound_channals = -3;
+    settings().sound_channals = -3;
     ASSERT_TRUE(setup_channels());
     start_channels();
     EXPECT_EQ(playing_in_bank(0), 0);
@@ -184,17 +190,17 @@ TEST_F(ChannelPlayback, ChannelCountOutsideTheRangeNeverOverrunsTheTable) {
 
 TEST_F(ChannelPlayback, DamagedSettingValuesAreBroughtIntoRange) {
     write_bank(folder.path(), 0, make_sine_wav(rate, rate, {441}));
-    sound_settings.sound_volume = std::nan("");
-    sound_settings.sound_discord = 7.0;
-    sound_settings.sound_offset = -3.0;
+    settings().sound_volume = std::nan("");
+    settings().sound_discord = 7.0;
+    settings().sound_offset = -3.0;
     ASSERT_TRUE(setup_channels());
-    OutputSound& detuned = *channels[0][1].sound;
+    OutputSound& detuned = *sound().channels[0][1].sound;
     EXPECT_EQ(detuned.get_volume(), 0.0f);
     EXPECT_EQ(detuned.get_pitch_shift(), 2.0f);
     EXPECT_EQ(detuned.get_position(), 0);
     start_channels();
     EXPECT_EQ(channel_rms(settled(rate / 10), 0), 0.0);
-    EXPECT_EQ(channels[0][0].sound->get_volume(), 0.0f);
+    EXPECT_EQ(sound().channels[0][0].sound->get_volume(), 0.0f);
 }
 
 TEST_F(ChannelPlayback, BanksThatCannotPlay) {
@@ -223,30 +229,28 @@ TEST_F(ChannelPlayback, BanksThatCannotPlay) {
         {"empty file", {}, true, true, 0},
     };
     for (const Case& c : cases) {
-        release_channels();
-        audio_device = open_loopback_device(rate);
+        fresh_state(true);
         std::filesystem::remove(folder.file("datas.5"));
         if (c.scrambled)
             write_bank(folder.path(), 5, c.bytes);
         else
             write_file_bytes(folder.file("datas.5"), c.bytes);
         EXPECT_EQ(setup_channels(), c.setup_succeeds) << c.what;
-        EXPECT_EQ(sample_banks[5].enabled, c.enabled) << c.what;
+        EXPECT_EQ(sound().sample_banks[5].enabled, c.enabled) << c.what;
     }
 
     // Without any bank file the setup succeeds and nothing sounds.
-    release_channels();
-    audio_device = open_loopback_device(rate);
+    fresh_state(true);
     std::filesystem::remove(folder.file("datas.5"));
     ASSERT_TRUE(setup_channels());
     start_channels();
     EXPECT_EQ(channel_rms(render(rate / 10), 0), 0.0);
 
     // Without a device a present bank cannot open its first channel.
-    release_channels();
+    fresh_state(false);
     write_bank(folder.path(), 9, make_sine_wav(rate, 1000, {441}));
     EXPECT_FALSE(setup_channels());
-    release_channels();
+    fresh_state(false);
     std::filesystem::remove(folder.file("datas.9"));
     EXPECT_TRUE(setup_channels());
 }

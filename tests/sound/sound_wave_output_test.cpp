@@ -8,7 +8,7 @@
 #include "common/sound_link.h"
 #include "platform/core/clock.h"
 #include "sound/channel_playback.h"
-#include "sound/fader.h"
+#include "sound/sound_state.h"
 #include "tests/sound/sound_test_support.h"
 
 namespace {
@@ -65,12 +65,12 @@ TEST(WaveOutput, TheDefaultDeviceRecordsTheChannelsToAFile) {
     setenv("ALSOFT_DRIVERS", "wave", 1);
 
     write_bank(folder.path(), 0, make_sine_wav(44100, 44100, {441}));
-    set_bank_folder_for_testing(folder.folder().c_str());
+    sound::state() = sound::SoundState{};
+    sound::state().bank_folder = folder.folder();
     reset_sound_settings(false);
-    create_channel_table();
     ASSERT_TRUE(setup_channels());
-    ASSERT_NE(audio_device, nullptr);
-    EXPECT_FALSE(audio_device->is_loopback());
+    ASSERT_NE(sound::state().audio_device, nullptr);
+    EXPECT_FALSE(sound::state().audio_device->is_loopback());
     // The back end writes in real time, but only when its thread gets to run: on a busy machine
     // it falls behind and catches up later. So the test waits for the file to grow rather than
     // for the clock.
@@ -85,14 +85,13 @@ TEST(WaveOutput, TheDefaultDeviceRecordsTheChannelsToAFile) {
             sleep_ms(10);
         return written() >= size;
     };
-    level = 100;
+    sound::state().level = 100;
     start_channels();
     ASSERT_TRUE(wait_for_size(second_bytes * 4 / 10 + 100));  // 0.4 s and the header
     set_level(0);
     // 0.2 s more: enough to empty the writer's buffer of loud sound and then end in silence.
     ASSERT_TRUE(wait_for_size(written() + second_bytes * 2 / 10));
     release_channels();  // closing the device completes the file
-    set_bank_folder_for_testing(nullptr);
 
     Wav wav = read_wav(wav_path);
     ASSERT_EQ(wav.channels, 2);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/common_state.h"
 #include "common/record_file.h"
 #include "common/sound_link.h"
 #include "platform/core/clock.h"
@@ -49,9 +50,7 @@ class SoundLink : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        sound_settings = SoundSettingsRecord{};
-        sound_settings_path[0] = 0;
-        sound_player_window = 0;
+        common::state() = common::CommonState{};
         folder = pack.folder();
         settings_file = folder + "cfxsoundcfg.bin";
     }
@@ -83,29 +82,29 @@ TEST_F(SoundLink, DefaultsAreWrittenByteForByteAndReadBack) {
     VirtualClock clock(uint64_t{0x12345678} * 1000);
     clock.install();
     ASSERT_TRUE(set_sound_settings_path(folder.c_str()));
-    EXPECT_EQ(std::string(sound_settings_path), settings_file);
+    EXPECT_EQ(std::string(common::state().sound_settings_path), settings_file);
     reset_sound_settings(true);
     ASSERT_TRUE(save_sound_settings());
     EXPECT_EQ(file_bytes(settings_file), default_file(0x12345678));
 
-    SoundSettingsRecord written = sound_settings;
-    sound_settings = SoundSettingsRecord{};
+    SoundSettingsRecord written = common::state().sound_settings;
+    common::state().sound_settings = SoundSettingsRecord{};
     ASSERT_TRUE(load_sound_settings());
-    EXPECT_TRUE(same_record(sound_settings, written));
+    EXPECT_TRUE(same_record(common::state().sound_settings, written));
 }
 
 TEST_F(SoundLink, ResetStampsTheCreationTimeOnlyWhenAsked) {
     VirtualClock clock(uint64_t{4242} * 1000);
     clock.install();
-    sound_settings.created_time = 77;
-    sound_settings.sound_volume = 0.9;
-    sound_settings.reserved_64 = 5;
+    common::state().sound_settings.created_time = 77;
+    common::state().sound_settings.sound_volume = 0.9;
+    common::state().sound_settings.reserved_64 = 5;
     reset_sound_settings(false);
-    EXPECT_EQ(sound_settings.created_time, 77u);
-    EXPECT_EQ(sound_settings.sound_volume, 0.5);
-    EXPECT_EQ(sound_settings.reserved_64, 0);
+    EXPECT_EQ(common::state().sound_settings.created_time, 77u);
+    EXPECT_EQ(common::state().sound_settings.sound_volume, 0.5);
+    EXPECT_EQ(common::state().sound_settings.reserved_64, 0);
     reset_sound_settings(true);
-    EXPECT_EQ(sound_settings.created_time, 4242u);
+    EXPECT_EQ(common::state().sound_settings.created_time, 4242u);
 }
 
 TEST_F(SoundLink, OnlyAWholeRecordOfFormatOneIsTaken) {
@@ -132,15 +131,16 @@ TEST_F(SoundLink, OnlyAWholeRecordOfFormatOneIsTaken) {
         }
         SoundSettingsRecord held;
         held.sound_channals = 3;
-        sound_settings = held;
+        common::state().sound_settings = held;
         EXPECT_EQ(reload_sound_settings_if_changed(), c.taken) << c.what;
-        sound_settings = held;
+        common::state().sound_settings = held;
         EXPECT_EQ(load_sound_settings(), c.taken) << c.what;
         if (c.taken) {
-            EXPECT_EQ(sound_settings.sound_channals, 7) << c.what;
-            EXPECT_EQ(sound_settings.created_time, 9u) << c.what;
+            EXPECT_EQ(common::state().sound_settings.sound_channals, 7) << c.what;
+            EXPECT_EQ(common::state().sound_settings.created_time, 9u) << c.what;
         } else {
-            EXPECT_TRUE(same_record(sound_settings, held)) << c.what << ": left untouched";
+            EXPECT_TRUE(same_record(common::state().sound_settings, held))
+                << c.what << ": left untouched";
         }
     }
 }
@@ -151,19 +151,19 @@ TEST_F(SoundLink, ReloadTellsOnlyARealChange) {
     ASSERT_TRUE(save_sound_settings());
     EXPECT_FALSE(reload_sound_settings_if_changed()) << "the file holds what is held";
 
-    SoundSettingsRecord edited = sound_settings;
+    SoundSettingsRecord edited = common::state().sound_settings;
     edited.sound_volume = 0.25;
     edited.reserved_68 = 1;
-    ASSERT_TRUE(write_record(sound_settings_path, &edited, sizeof edited));
+    ASSERT_TRUE(write_record(common::state().sound_settings_path, &edited, sizeof edited));
     EXPECT_TRUE(reload_sound_settings_if_changed());
-    EXPECT_TRUE(same_record(sound_settings, edited));
+    EXPECT_TRUE(same_record(common::state().sound_settings, edited));
     EXPECT_FALSE(reload_sound_settings_if_changed());
 }
 
 TEST_F(SoundLink, NothingIsPostedBeforeAPlayerWasFound) {
     EXPECT_FALSE(post_to_sound_player(sound_keep_alive_message));
     EXPECT_FALSE(find_sound_player());
-    EXPECT_EQ(sound_player_window, 0u);
+    EXPECT_EQ(common::state().sound_player_window, 0u);
     EXPECT_FALSE(post_to_sound_player(sound_keep_alive_message));
 }
 
@@ -178,7 +178,7 @@ TEST_F(SoundLink, AnAbsentPlayerIsGivenUpAfterTwoSecondsWithDefaultsLeftBehind) 
     EXPECT_FALSE(ensure_sound_player(folder.c_str()));
     EXPECT_EQ(time_get_time() - 1000u, 2000u) << "looked for after 500, 1000 and 2000 ms";
     EXPECT_EQ(file_bytes(settings_file), default_file(1000)) << "the foreign file was replaced";
-    EXPECT_EQ(std::string(sound_settings_path), settings_file);
+    EXPECT_EQ(std::string(common::state().sound_settings_path), settings_file);
 }
 
 TEST_F(SoundLink, ARunningGeneratorIsFoundAtOnceAndNothingIsStarted) {
@@ -186,13 +186,13 @@ TEST_F(SoundLink, ARunningGeneratorIsFoundAtOnceAndNothingIsStarted) {
     ASSERT_TRUE(start_process({COMMON_SOUND_LINK_HELPER, "serve"}, &generator));
     ASSERT_TRUE(wait_for_player());
     install_stand_in();
-    sound_player_window = 0;
+    common::state().sound_player_window = 0;
 
     VirtualClock clock(uint64_t{5000} * 1000);
     clock.install();
     EXPECT_TRUE(ensure_sound_player(folder.c_str()));
     EXPECT_EQ(time_get_time(), 5000u) << "no sleeping";
-    EXPECT_NE(sound_player_window, 0u);
+    EXPECT_NE(common::state().sound_player_window, 0u);
     EXPECT_FALSE(std::filesystem::exists(folder + "started"));
     EXPECT_EQ(file_length(settings_file.c_str()), 72) << "the missing file was written";
     clock.uninstall();
