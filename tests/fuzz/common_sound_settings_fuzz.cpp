@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/common_state.h"
 #include "common/sound_link.h"
 #include "sound/channel_playback.h"
 #include "tests/fuzz/fuzz_pack.h"
@@ -20,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   !data[3]))
         __builtin_trap();
 
-    const int n = channel_count(sound_settings);
+    const SoundSettingsRecord& settings = common::state().sound_settings;
+    const int n = channel_count(settings);
     if (n < 0 || n > channels_per_bank) __builtin_trap();
     SampleBank bank;
     for (int i = 0; i < n; ++i)
-        channel_params(bank, i, sound_settings);
+        channel_params(bank, i, settings);
     return 0;
 }
