@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -53,17 +54,30 @@ sf_count_t cursor_tell(void* user) {
 }
 
 // Appends the first `keep` channels of `frames` interleaved frames of `channels` channels.
-bool append_frames(std::vector<int16_t>& samples, const int16_t* in, int64_t frames, int channels,
-                   int keep) {
+template <class Sample, class Convert>
+bool append_frames(std::vector<int16_t>& samples, const Sample* in, int64_t frames, int channels,
+                   int keep, Convert convert) {
     try {
         for (int64_t f = 0; f < frames; ++f) {
             for (int c = 0; c < keep; ++c)
-                samples.push_back(in[f * channels + c]);
+                samples.push_back(convert(in[f * channels + c]));
         }
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+int16_t same_sample(int16_t sample) {
+    return sample;
+}
+
+// Full scale is ±1, as libsndfile hands every format out when asked for floats: integer files
+// divided by their full scale, float and lossy files as they hold their values. A file's level
+// is thus its own in every format; louder than full scale is cut there.
+int16_t from_full_scale(float sample) {
+    if (std::isnan(sample)) return 0;
+    return int16_t(std::lrint(std::clamp(double(sample) * 32768.0, -32768.0, 32767.0)));
 }
 
 std::shared_ptr<SampleSource> decode_with_sndfile(const MemoryFile& file) {
@@ -74,12 +88,12 @@ std::shared_ptr<SampleSource> decode_with_sndfile(const MemoryFile& file) {
     if (!sound) return nullptr;
     std::shared_ptr<SampleSource> result;
     if (info.channels >= 1 && info.samplerate > 0) {
-        // Float files hold values around ±1; without this they read as near-silence.
-        sf_command(sound, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
         auto source = std::make_shared<SampleSource>();
         source->channels = std::min(info.channels, 2);
         source->rate = info.samplerate;
-        std::vector<int16_t> chunk;
+        // Read as floats: reading a float or lossy file as integers would scale it by its own
+        // peak, so that a quiet sound came out at full scale.
+        std::vector<float> chunk;
         bool ok = true;
         try {
             chunk.resize(static_cast<size_t>(chunk_frames * info.channels));
@@ -90,9 +104,10 @@ std::shared_ptr<SampleSource> decode_with_sndfile(const MemoryFile& file) {
         }
         while (ok && source->frames < max_source_frames) {
             sf_count_t want = std::min(chunk_frames, max_source_frames - source->frames);
-            sf_count_t got = sf_readf_short(sound, chunk.data(), want);
+            sf_count_t got = sf_readf_float(sound, chunk.data(), want);
             if (got <= 0) break;
-            ok = append_frames(source->samples, chunk.data(), got, info.channels, source->channels);
+            ok = append_frames(source->samples, chunk.data(), got, info.channels, source->channels,
+                               from_full_scale);
             source->frames += got;
         }
         if (ok && source->frames > 0) result = std::move(source);
@@ -124,7 +139,8 @@ std::shared_ptr<SampleSource> decode_with_openmpt(const MemoryFile& file) {
         size_t got = openmpt_module_read_interleaved_stereo(
             module, module_rate, static_cast<size_t>(want), chunk.data());
         if (got == 0) break;
-        ok = append_frames(source->samples, chunk.data(), static_cast<int64_t>(got), 2, 2);
+        ok = append_frames(source->samples, chunk.data(), static_cast<int64_t>(got), 2, 2,
+                           same_sample);
         source->frames += static_cast<int64_t>(got);
     }
     openmpt_module_destroy(module);

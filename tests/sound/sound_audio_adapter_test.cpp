@@ -1,6 +1,7 @@
 // The audio adapter on a loopback device: what is rendered is exactly what would be played.
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include "sound/audio/audio_device.h"
 #include "sound/audio/memory_file.h"
@@ -289,4 +290,56 @@ TEST(AudioDecoding, TrackerModuleRendersThroughTheModuleDecoder) {
     for (int16_t s : source->samples)
         peak = std::max(peak, std::abs(int(s)));
     EXPECT_GT(peak, 1000);
+}
+
+// One sound saved by libsndfile in a format, as the file's bytes.
+std::vector<uint8_t> encode_sound(const TempFolder& folder, int format,
+                                  const std::vector<float>& mono, int file_rate) {
+    const std::string path = folder.file("encoded");
+    SF_INFO info = {};
+    info.samplerate = file_rate;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!out) return {};
+    sf_writef_float(out, mono.data(), sf_count_t(mono.size()));
+    sf_close(out);
+    return read_file_bytes(path);
+}
+
+TEST(AudioDecoding, OneSoundHasOneLevelInEveryFormat) {
+    // A quiet sine (−18 dBFS peak), the level of a sound meant for the background: decoded at
+    // full scale it would be eight times too loud.
+    constexpr int file_rate = 48000;
+    std::vector<float> mono(file_rate);
+    for (size_t f = 0; f < mono.size(); ++f)
+        mono[f] = float(0.125 * std::sin(2 * M_PI * 480.0 * double(f) / file_rate));
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    struct Case {
+        const char* what;
+        int format;
+    } cases[] = {
+        {"16-bit WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"float WAV", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        {"Ogg Vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"Opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+    };
+    const double expected_db = 20 * std::log10(0.125 / std::sqrt(2.0));
+    for (const Case& c : cases) {
+        auto bytes = encode_sound(folder, c.format, mono, file_rate);
+        ASSERT_FALSE(bytes.empty()) << c.what;
+        auto source = open_sample_source(create_memory_file(bytes.data(), int64_t(bytes.size())));
+        ASSERT_NE(source, nullptr) << c.what;
+        // The middle half, clear of a lossy codec's start-up and end.
+        const size_t from = size_t(source->frames / 4), to = size_t(source->frames * 3 / 4);
+        double sum = 0;
+        for (size_t f = from; f < to; ++f) {
+            double v = source->samples[f * size_t(source->channels)] / 32768.0;
+            sum += v * v;
+        }
+        double db = 10 * std::log10(sum / double(to - from));
+        EXPECT_NEAR(db, expected_db, 0.1) << c.what;
+    }
 }
