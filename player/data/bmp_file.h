@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 // Decodes a BMP file held in memory. Pixel data that ends early reads as zeros; pixels that no
 // run-length code writes are black. On success the picture is replaced by a new one; on failure

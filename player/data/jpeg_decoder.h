@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 // Decodes a JPEG stream held in memory. Greyscale and colour (YCbCr or RGB) streams of 8-bit
 // precision are taken; four-component (CMYK, YCCK) streams, pictures beyond the decoders' size

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "player/data/color_records.h"
 #include "player/data/record_library.h"
+#include "player/picture/color_records.h"
 
 constexpr int32_t color_library_format = 1;
 constexpr int32_t transform_library_format = 2;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/file_buffer.h"
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 // The resource that holds the emblem: a scrambled BMP file.
 constexpr uint32_t emblem_resource_name = 110;

@@ -13,7 +13,7 @@
 #include "player/data/settings.h"
 #include "player/data/supercfg.h"
 #include "player/data/text_keys.h"
-#include "player/shell/shell_globals.h"
+#include "player/startup/startup_state.h"
 
 int32_t movie_style = 0;
 int32_t movie_number = 0;

@@ -5,8 +5,8 @@
 #include "platform/ddraw/screen.h"
 #include "player/display/display_window.h"
 #include "player/display/pixel_format.h"
-#include "player/engine/frame_composer.h"
-#include "player/shell/shell_globals.h"
+#include "player/show/frame_composer.h"
+#include "player/startup/startup_state.h"
 
 std::unique_ptr<DisplayDevice> display;
 std::unique_ptr<SurfaceHolder> frame_surface;

@@ -5,7 +5,7 @@
 // holds the current frame in the screen's pixel format, and presenting.
 //
 // The display facts the engine reads (display_width, display_height, display_bpp) are declared
-// in player/shell/shell_globals.h and set here.
+// in player/startup/startup_state.h and set here.
 
 #include <cstdint>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "player/display/frame_convert.h"
 #include "player/display/pixel_format.h"
 #include "player/engine/colour_steps.h"
-#include "player/engine/quick_random.h"
+#include "player/picture/quick_random.h"
 
 int32_t art_offset = 0;
 

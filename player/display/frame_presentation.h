@@ -9,7 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/rect.h"
 #include "player/display/display_device.h"
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 // Scroll offset of the text art: lowered by 16 on every text-art frame, so that each row's
 // digits move on by one cell row per frame.

@@ -8,8 +8,8 @@
 #include "player/display/display_device.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/pixel_format.h"
-#include "player/engine/frame_composer.h"
-#include "player/shell/shell_globals.h"
+#include "player/show/frame_composer.h"
+#include "player/startup/startup_state.h"
 
 char info_text[info_text_size] = "";
 bool info_fixed = false;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "player/engine/picture.h"
-#include "player/engine/quick_random.h"
+#include "player/picture/picture.h"
+#include "player/picture/quick_random.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 // Bits of the flags that Camera::step gives back.
 constexpr int camera_mouse_moved = 1;

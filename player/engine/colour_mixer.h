@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 // Six 256-entry tables of channel value × weight, for weighted per-channel mixing of two
 // pictures. Entry i of a table holds i × weight, converted as set_weights describes.

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "player/data/color_records.h"
-#include "player/engine/picture.h"
+#include "player/picture/color_records.h"
+#include "player/picture/picture.h"
 
 // The last transform the "Random Color" source made, and the last mix of the "Color Library"
 // source; kept for the dialog's buttons that store them into the libraries.

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "player/engine/colour_mixer.h"
-#include "player/engine/picture.h"
-#include "player/engine/pixel_rows.h"
+#include "player/picture/picture.h"
+#include "player/picture/pixel_rows.h"
 
 // What a tile effect component does and where: kinds 1 and 2 work on the tile, 3 and 4 on the
 // tile moved by its shift, 5 moves the tile's pixels onto the shifted place.

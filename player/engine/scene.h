@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "player/engine/layer.h"
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 constexpr int scene_layer_slots = 16;
 

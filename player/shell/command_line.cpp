@@ -3,7 +3,7 @@
 #include <cctype>
 #include <climits>
 
-#include "player/shell/shell_globals.h"
+#include "player/startup/startup_state.h"
 
 bool supercfg_owned = false;
 

@@ -7,7 +7,7 @@
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
 #include "player/shell/full_screen_tick.h"
-#include "player/shell/shell_globals.h"
+#include "player/startup/startup_state.h"
 
 const uint32_t sleep_times[sleep_time_count] = {0,   5,   10,  15,  20,  30,  50,  70,
                                                 100, 150, 200, 300, 500, 700, 1000};

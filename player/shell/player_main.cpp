@@ -20,8 +20,8 @@
 #include "player/shell/frame_loop.h"
 #include "player/shell/screen_links.h"
 #include "player/shell/shell_exit.h"
-#include "player/shell/shell_globals.h"
 #include "player/shell/show_windows.h"
+#include "player/startup/startup_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/core/process.h"
 #include "platform/window/message_box.h"
 #include "player/display/display_device.h"
-#include "player/shell/shell_globals.h"
+#include "player/startup/startup_state.h"
 
 std::string error_box_text(int code) {
     if (code < 1) return "";

@@ -14,7 +14,7 @@
 #include "platform/core/windows_folder.h"
 #include "platform/window/message_box.h"
 #include "player/data/bmp_file.h"
-#include "player/engine/frame_composer.h"
+#include "player/show/frame_composer.h"
 
 const char* const product_web_address = "https://www.example.com/chromaflux9/";
 

@@ -9,7 +9,7 @@
 
 #include "player/engine/colour_mixer.h"
 #include "player/engine/components.h"
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "common/random_generator.h"
 #include "common/scrambler_seeds.h"
 #include "player/data/bmp_file.h"
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "player/engine/picture.h"
-#include "player/engine/quick_random.h"
+#include "player/picture/picture.h"
+#include "player/picture/quick_random.h"
 
 // Every pixel a different colour, from a QuickRandom sequence.
 inline Picture numbered(int32_t w, int32_t h, uint32_t seed) {

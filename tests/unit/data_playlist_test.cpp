@@ -9,7 +9,7 @@
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
 #include "player/data/supercfg.h"
-#include "player/shell/shell_globals.h"
+#include "player/startup/startup_state.h"
 #include "tests/unit/data_test_pack.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
 #include "player/display/pixel_format.h"
-#include "player/engine/frame_composer.h"
-#include "player/shell/shell_globals.h"
+#include "player/show/frame_composer.h"
+#include "player/startup/startup_state.h"
 
 namespace display_test {
 

@@ -14,8 +14,8 @@
 #include "player/engine/axis.h"
 #include "player/engine/components.h"
 #include "player/engine/layer.h"
-#include "player/engine/pixel_rows.h"
 #include "player/engine/scene.h"
+#include "player/picture/pixel_rows.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "player/shell/command_line.h"
 #include "player/shell/frame_loop.h"
 #include "player/shell/shell_exit.h"
-#include "player/shell/shell_globals.h"
 #include "player/shell/wallpaper.h"
+#include "player/startup/startup_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
-#include "player/engine/frame_composer.h"
 #include "player/engine/movie_styles.h"
-#include "player/shell/shell_globals.h"
+#include "player/show/frame_composer.h"
+#include "player/startup/startup_state.h"
 #include "tools/cfxrender/label_font.h"
 #include "tools/cfxrender/png_file.h"
 

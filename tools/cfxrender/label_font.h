@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 // Draws text with its top-left corner at (x, y), each font pixel as a scale × scale square;
 // clipped to the picture. Returns the x after the text.

@@ -5,6 +5,6 @@
 
 #include <cstdint>
 
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 bool write_png(const char* path, const Picture& picture);

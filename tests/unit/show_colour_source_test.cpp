@@ -5,8 +5,8 @@
 #include "common/random_generator.h"
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
-#include "player/engine/colour_source.h"
 #include "player/engine/colour_steps.h"
+#include "player/show/colour_source.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "player/engine/colour_source.h"
+#include "player/show/colour_source.h"
 
 #include "common/random_generator.h"
 #include "player/data/libraries.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "player/engine/quick_random.h"
+#include "player/picture/quick_random.h"
 
 // Number conventions of the picture engine. A double becomes an integer by truncation toward zero
 // unless nearest is asked for; nearest adds ±0.5 first, so halves go away from zero. Values

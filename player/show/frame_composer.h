@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "player/engine/picture.h"
 #include "player/engine/scene.h"
+#include "player/picture/picture.h"
 
 extern std::unique_ptr<Scene> template_scene;
 extern std::unique_ptr<Scene> active_scene;

@@ -1,7 +1,6 @@
 #pragma once
-// Start-up state and requests of the player shell that lower modules (engine, data, display)
-// read. They live in a target of their own, below every module that reads them; the shell
-// module proper sets them.
+// Start-up state of the player and the requests between its windows and the playlist: the shell
+// sets them, the data, show and display modules read them, so they stand below all of those.
 
 #include <cstdint>
 #include <string>

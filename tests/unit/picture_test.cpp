@@ -1,4 +1,4 @@
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "player/engine/frame_composer.h"
+#include "player/show/frame_composer.h"
 
 #include <algorithm>
 
@@ -7,10 +7,10 @@
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
 #include "player/engine/colour_mixer.h"
-#include "player/engine/colour_source.h"
 #include "player/engine/colour_steps.h"
 #include "player/engine/movie_styles.h"
-#include "player/shell/shell_globals.h"
+#include "player/show/colour_source.h"
+#include "player/startup/startup_state.h"
 
 std::unique_ptr<Scene> template_scene;
 std::unique_ptr<Scene> active_scene;

@@ -1,4 +1,4 @@
-#include "player/shell/shell_globals.h"
+#include "player/startup/startup_state.h"
 
 StartMode start_mode = StartMode::NoMode;
 bool test_show = false;

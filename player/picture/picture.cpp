@@ -1,4 +1,4 @@
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "player/engine/pixel_rows.h"
+#include "player/picture/pixel_rows.h"
 
 namespace {
 

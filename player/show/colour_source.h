@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "player/engine/picture.h"
+#include "player/picture/picture.h"
 
 void apply_colour_source(Picture& picture, int32_t mode, int32_t* transform_index,
                          int32_t* colour_index, int32_t colour_index2, double mix, uint32_t seed,

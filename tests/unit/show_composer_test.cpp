@@ -10,8 +10,8 @@
 #include "player/data/settings.h"
 #include "player/engine/colour_mixer.h"
 #include "player/engine/colour_steps.h"
-#include "player/engine/frame_composer.h"
-#include "player/shell/shell_globals.h"
+#include "player/show/frame_composer.h"
+#include "player/startup/startup_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
