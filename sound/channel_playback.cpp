@@ -99,8 +99,15 @@ bool setup_channels() {
         for (Channel& channel : group)
             channel.ready = 0;
     }
-    return for_each_bank_channel([](const SampleBank& bank, int i, Channel& channel) {
-        if (!channel.sound && !open_channel(channel, bank.file)) return false;
+    return for_each_bank_channel([&s](const SampleBank& bank, int i, Channel& channel) {
+        if (!channel.sound && !open_channel(channel, bank.file)) {
+            if (!s.audio_device)
+                s.end_reason = "there is no sound device, so no sound can be played";
+            else
+                s.end_reason = "sample bank " + bank_path(int(&bank - s.sample_banks)) +
+                               " holds no sound that can be played";
+            return false;
+        }
         return configure_channel(channel, channel_params(bank, i, settings()));
     });
 }

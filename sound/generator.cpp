@@ -1,6 +1,8 @@
 #include "sound/generator.h"
 
 #include <csignal>
+#include <cstdio>
+#include <string>
 
 #include "common/common_state.h"
 #include "common/sound_link.h"
@@ -35,6 +37,19 @@ void catch_quit_signals() {
         sigaction(signal, &action, nullptr);
 }
 
+// Ends the loop (WM_QUIT) and says why, for the exit line.
+void end_loop(const std::string& reason) {
+    sound::state().end_reason = reason;
+    post_quit_message(0);
+}
+
+// The one line on standard error of every exit: the code and what happened.
+int report_exit(int exit_code, const std::string& reason) {
+    std::fprintf(stderr, "cfxsound: exit %d: %s\n", exit_code,
+                 reason.empty() ? "the generator's message loop ended" : reason.c_str());
+    return exit_code;
+}
+
 bool sound_switched_on() {
     const SoundSettingsRecord& settings = common::state().sound_settings;
     return settings.enable_master != 0 && settings.sound_allowed != 0;
@@ -59,7 +74,7 @@ LResult generator_window_proc(WindowHandle window, uint32_t message, WParam wpar
                 else if (setup_channels())
                     start_channels();
                 else
-                    post_quit_message(0);
+                    end_loop("after a settings change, " + sound::state().end_reason);
             }
             return 0;
         case sound_keep_alive_message:
@@ -71,7 +86,7 @@ LResult generator_window_proc(WindowHandle window, uint32_t message, WParam wpar
             sound::state().last_stop_time = time_get_time();
             return 0;
         case sound_quit_message:
-            post_quit_message(0);
+            end_loop("asked to quit");
             return 0;
         default:
             return def_window_proc(window, message, wparam, lparam);
@@ -94,7 +109,11 @@ WindowHandle create_generator_window() {
 }
 
 void update_fader_in_loop(GeneratorObserver observer) {
-    if (update_fader(false)) post_quit_message(0);
+    if (update_fader(false)) {
+        end_loop("silent for more than " + std::to_string(sound::state().silence_limit_s) +
+                 " s, and " + common::state().sound_settings_path +
+                 " does not ask the generator to stay running");
+    }
     if (observer) observer();
 }
 
@@ -106,7 +125,9 @@ int run_generator(GeneratorObserver observer) {
     WindowHandle window = create_generator_window();
     if (!window) {
         release_channels();
-        return exit_no_window;
+        return report_exit(exit_no_window,
+                           "the sound window could not be created, so no player could reach "
+                           "this generator");
     }
 
     reset_fader(time_get_time());
@@ -120,7 +141,7 @@ int run_generator(GeneratorObserver observer) {
         for (;;) {
             if (quit_signal) {
                 quit_signal = 0;
-                post_quit_message(0);
+                end_loop("ended by a signal");
             }
             Message message;
             if (peek_message(&message, 0, 0, 0, PM_NOREMOVE)) {
@@ -134,8 +155,9 @@ int run_generator(GeneratorObserver observer) {
             }
         }
     }
+    const std::string reason = sound::state().end_reason;
     release_channels();
     destroy_window(window);
     unregister_class(sound_window_class);
-    return exit_code;
+    return report_exit(exit_code, reason);
 }

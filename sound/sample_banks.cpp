@@ -31,17 +31,21 @@ bool load_bank(SampleBank& bank, const char* path) {
     return true;
 }
 
-bool load_banks() {
-    sound::SoundState& s = sound::state();
+std::string bank_path(int n) {
+    const sound::SoundState& s = sound::state();
     const std::string folder = s.bank_folder.empty() ? program_folder() : s.bank_folder;
+    char path[max_path_length + 1];
+    int length = std::snprintf(path, sizeof path, "%sdatas.%i", folder.c_str(), n);
+    // A path that does not fit is a file that cannot be opened.
+    return length > 0 && length <= max_path_length ? path : "";
+}
+
+bool load_banks() {
     for (int n = 0; n < bank_count; ++n) {
-        SampleBank& bank = s.sample_banks[n];
+        SampleBank& bank = sound::state().sample_banks[n];
         if (!bank.enabled) continue;
-        char path[max_path_length + 1];
-        int length = std::snprintf(path, sizeof path, "%sdatas.%i", folder.c_str(), n);
-        // A path that does not fit is a file that cannot be opened.
-        bool loaded = length > 0 && length <= max_path_length && load_bank(bank, path);
-        if (!loaded) bank.enabled = 0;
+        const std::string path = bank_path(n);
+        if (path.empty() || !load_bank(bank, path.c_str())) bank.enabled = 0;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "sound/audio/memory_file.h"
 
@@ -23,6 +24,10 @@ constexpr int bank_count = 10;
 // Loads and unscrambles one bank file; false when it is missing, empty, unreadable, short, or
 // no memory is left for it.
 bool load_bank(SampleBank& bank, const char* path);
+
+// The file of bank n: "datas.<n>" in the bank folder of the sound state (the program's own
+// folder unless the state names another); "" when the path would be too long.
+std::string bank_path(int n);
 
 // Loads every bank of the sound state still enabled from its bank folder (the program's own
 // folder unless the state names another) and disables those that fail. Always true.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "common/sound_link.h"
 #include "platform/core/clock.h"
 #include "platform/core/process.h"
+#include "sound/audio/library_logging.h"
 #include "sound/channel_playback.h"
 
 namespace {
@@ -16,15 +18,44 @@ namespace {
 // Words beyond this many are ignored; only their count matters.
 constexpr size_t max_words = 15;
 
-// The words of the command line, split at white space as one text, so that an argument
-// holding spaces counts as several words.
-size_t word_count(int argc, char** argv) {
+constexpr const char* usage_text =
+    "usage: cfxsound [-v] [gen | WORD WORD]\n"
+    "The background sound of the pack's shows.\n"
+    "  (no word)   the sound configuration dialog; a generator plays meanwhile, so that\n"
+    "              changes can be heard after Apply\n"
+    "  gen         the generator: plays the sample banks datas.0 ... datas.9 of its folder,\n"
+    "              louder while a show keeps it alive (cfxplayer starts it)\n"
+    "  two words   asks a running generator to quit (for example: cfxsound stop now)\n"
+    "  -v          lets the audio libraries report on standard error (also CFXSOUND_VERBOSE=1)\n"
+    "  --help      this text\n"
+    "Settings: cfxsoundcfg.bin beside the program; Defaults in the dialog restores them.\n";
+
+// What the command line asks for: the options, taken out, and the words left, split at white
+// space as one text, so that an argument holding spaces counts as several words.
+struct CommandLine {
+    bool help = false;
+    bool verbose = false;
+    size_t words = 0;
+};
+
+CommandLine read_command_line(int argc, char** argv) {
+    CommandLine line;
     std::string text;
     for (int i = 1; i < argc; ++i) {
-        text += argv[i];
-        text += ' ';
+        const std::string argument = argv[i];
+        if (argument == "--help") {
+            line.help = true;
+        } else if (argument == "-v") {
+            line.verbose = true;
+        } else {
+            text += argument;
+            text += ' ';
+        }
     }
-    return std::min(split_command_line(text).size(), max_words);
+    line.words = std::min(split_command_line(text).size(), max_words);
+    if (const char* verbose = std::getenv("CFXSOUND_VERBOSE"))
+        line.verbose = line.verbose || std::string(verbose) == "1";
+    return line;
 }
 
 int run_quit_mode() {
@@ -50,6 +81,13 @@ int run_configuration_mode() {
 }  // namespace
 
 int run_sound_player(int argc, char** argv, GeneratorObserver observer) {
+    const CommandLine line = read_command_line(argc, argv);
+    if (line.help) {
+        std::fputs(usage_text, stdout);
+        return exit_success;
+    }
+    set_audio_library_reports(line.verbose);
+
     set_sound_settings_path(program_folder());
     if (!load_sound_settings()) {
         reset_sound_settings(true);
@@ -57,7 +95,7 @@ int run_sound_player(int argc, char** argv, GeneratorObserver observer) {
     }
 
     int exit_code;
-    switch (word_count(argc, argv)) {
+    switch (line.words) {
         case 0:
             exit_code = run_configuration_mode();
             break;

@@ -41,6 +41,9 @@ struct SoundState {
     // The device every channel plays on; null while none could be opened. A test may put a
     // loopback device here before the first setup.
     std::shared_ptr<AudioDevice> audio_device;
+
+    // What went wrong, or why the generator ends, in words: the line its exit code writes.
+    std::string end_reason;
 };
 
 SoundState& state();

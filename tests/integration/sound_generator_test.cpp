@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -211,6 +212,79 @@ TEST_F(SoundGenerator, TheShippedProgramReadsNoTestVariable) {
     EXPECT_EQ(wait_process(generator, 0), WaitResult::timed_out);
     post(WM_APP + 4);
     EXPECT_EQ(generator_exit(5000), 3);
+}
+
+// Runs the program through the shell with its standard output and error into files of the
+// pack; the exit code, or -1.
+int run_captured(const std::string& command, const TempFolder& pack) {
+    int status = std::system(
+        (command + " >'" + pack.file("stdout") + "' 2>'" + pack.file("stderr") + "'").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string text_of(const std::string& path) {
+    auto bytes = read_file_bytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(SoundGenerator, WithoutASoundDeviceItSaysSoOnceUnlessAskedForTheLibrariesReports) {
+    // ALSA with an empty configuration knows no device, on any machine.
+    write_file_bytes(pack.file("asound.conf"), {});
+    setenv("ALSA_CONFIG_PATH", pack.file("asound.conf").c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "alsa", 1);
+    struct Case {
+        const char* what;
+        std::string command;
+        bool library_reports;
+    } cases[] = {
+        {"quiet", "'" + program + "' gen", false},
+        {"-v", "'" + program + "' -v gen", true},
+        {"CFXSOUND_VERBOSE=1", "CFXSOUND_VERBOSE=1 '" + program + "' gen", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run_captured(c.command, pack), 2) << c.what;
+        const std::string error = text_of(pack.file("stderr"));
+        const std::string own = "cfxsound: exit 2: there is no sound device";
+        EXPECT_NE(error.find(own), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find("ALSA lib") != std::string::npos, c.library_reports) << c.what;
+        EXPECT_EQ(error.find("AL lib") != std::string::npos, c.library_reports) << c.what;
+        if (!c.library_reports) {
+            EXPECT_EQ(error.find('\n'), error.size() - 1) << error;  // one line
+        }
+    }
+    unsetenv("ALSOFT_DRIVERS");
+    unsetenv("ALSA_CONFIG_PATH");
+}
+
+TEST_F(SoundGenerator, HelpPrintsTheUsageAndDoesNothingElse) {
+    EXPECT_EQ(run_captured("'" + program + "' --help", pack), 0);
+    EXPECT_EQ(text_of(pack.file("stdout")).rfind("usage: cfxsound", 0), 0u);
+    EXPECT_EQ(text_of(pack.file("stderr")), "");
+    EXPECT_FALSE(std::filesystem::exists(pack.file("cfxsoundcfg.bin")));
+    EXPECT_EQ(find_window(window_class, window_title), 0u);
+}
+
+TEST_F(SoundGenerator, EveryEndOfTheGeneratorWritesItsCodeAndReason) {
+    ASSERT_EQ(
+        std::system(("'" + program + "' gen 2>'" + pack.file("generator_stderr") + "' &").c_str()),
+        0);
+    ASSERT_TRUE(wait_for([&] { return find_window(window_class, window_title) != 0; }, 10000));
+    window = find_window(window_class, window_title);
+    post(WM_APP + 4);
+    ASSERT_TRUE(wait_for([&] { return find_window(window_class, window_title) == 0; }, 5000));
+    EXPECT_TRUE(wait_for(
+        [&] {
+            return text_of(pack.file("generator_stderr")) == "cfxsound: exit 3: asked to quit\n";
+        },
+        5000))
+        << text_of(pack.file("generator_stderr"));
+
+    // A bank no decoder recognises: the line names its file.
+    write_bank(pack.path(), 4, std::vector<uint8_t>(3000, 0x5A));
+    EXPECT_EQ(run_captured("'" + program + "' gen", pack), 2);
+    EXPECT_EQ(text_of(pack.file("stderr")), "cfxsound: exit 2: sample bank " +
+                                                pack.file("datas.4") +
+                                                " holds no sound that can be played\n");
 }
 
 TEST_F(SoundGenerator, ExitCodesOfTheModes) {
