@@ -39,9 +39,8 @@ bool take_message(WindowState& state, Message* out, WindowHandle filter, uint32_
         if (!in_range(it->message, first, last) || !in_window(state, it->window, filter)) continue;
         *out = *it;
         if (remove) {
-            bool was_full = state.queue.size() >= size_t(message_queue_limit);
             state.queue.erase(it);
-            if (was_full) state.queue_space.notify_all();
+            queue_shrank(state);
         }
         return true;
     }

@@ -94,6 +94,10 @@ void wait_for_wake(int counter, int timeout_ms) {
     }
 }
 
+void queue_shrank(WindowState& state) {
+    if (state.queue.size() < size_t(message_queue_limit)) state.queue_space.notify_all();
+}
+
 bool enqueue_message(WindowState& state, const Message& message) {
     if (state.queue.size() >= size_t(message_queue_limit)) return false;
     state.queue.push_back(message);
@@ -212,12 +216,10 @@ bool destroy_window(WindowHandle window) {
         WindowRecord* record = find_record(state, window);
         if (record) socket_fd = record->socket_fd;
         state.windows.erase(window);
-        size_t before = state.queue.size();
         state.queue.erase(std::remove_if(state.queue.begin(), state.queue.end(),
                                          [&](const Message& m) { return m.window == window; }),
                           state.queue.end());
-        if (before >= size_t(message_queue_limit) && state.queue.size() < before)
-            state.queue_space.notify_all();
+        queue_shrank(state);
         state.timers.erase(std::remove_if(state.timers.begin(), state.timers.end(),
                                           [&](const TimerRecord& t) { return t.window == window; }),
                            state.timers.end());

@@ -170,10 +170,13 @@ void drain_socket(WindowState& state, WindowHandle window) {
             if (it == state.windows.end() || it->second.socket_fd < 0) break;
             if (state.queue.size() >= size_t(message_queue_limit)) {
                 if (delivered) {
+                    // The program may empty the queue while the lock is let go for the wake-up,
+                    // so its room is looked at again before any wait.
                     lock.unlock();
                     wake_queue(state);
                     lock.lock();
                     delivered = false;
+                    continue;
                 }
                 state.queue_space.wait(lock);
                 continue;

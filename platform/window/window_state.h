@@ -77,6 +77,10 @@ void count_wake(int counter);
 void clear_wakes(int counter);
 void wait_for_wake(int counter, int timeout_ms);
 
+// Wakes the socket reader when it waits for room, after any message left the queue. Every
+// drain counts, not only the step from full: the reader may have missed that one. Mutex held.
+void queue_shrank(WindowState& state);
+
 // Appends a posted message; false when the queue is full. Mutex held.
 bool enqueue_message(WindowState& state, const Message& message);
 

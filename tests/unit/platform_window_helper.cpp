@@ -5,9 +5,13 @@
 //   burst <target> <count>            posts count messages WM_APP+5, then WM_APP+6 with the
 //                                     number that went through
 //   idle                              waits for a one-second timer and prints the CPU it used
+//   flood <target> <ms>               posts WM_APP+5 without a pause for that long, then one
+//                                     WM_APP+7 carrying the monotonic clock in milliseconds, and
+//                                     prints the number of WM_APP+5 that went through
 // Handles are written and read as 8 hex digits. Exit code 0 means the mode ran to its end.
 
 #include <sys/resource.h>
+#include <time.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +74,28 @@ int burst(WindowHandle target, int count) {
     return 3;
 }
 
+uint64_t monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
+}
+
+int flood(WindowHandle target, int milliseconds) {
+    long delivered = 0;
+    for (uint64_t end = monotonic_ms() + uint64_t(milliseconds); monotonic_ms() < end;)
+        for (int i = 0; i < 100; ++i)
+            if (post_message(target, WM_APP + 5, WParam(i), 0)) ++delivered;
+    // A receiver that listens takes this within moments, however busy it was.
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+        if (post_message(target, WM_APP + 7, WParam(monotonic_ms()), 0)) {
+            std::printf("%ld\n", delivered);
+            return 0;
+        }
+        sleep_ms(1);
+    }
+    return 3;
+}
+
 long cpu_microseconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);  // every thread of the process, the socket reader included
@@ -96,5 +122,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "burst") == 0)
         return burst(parse_handle(argv[2]), std::atoi(argv[3]));
     if (argc == 2 && std::strcmp(argv[1], "idle") == 0) return idle();
+    if (argc == 4 && std::strcmp(argv[1], "flood") == 0)
+        return flood(parse_handle(argv[2]), std::atoi(argv[3]));
     return 1;
 }

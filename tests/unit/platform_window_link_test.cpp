@@ -5,17 +5,26 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/core/clock.h"
 #include "platform/window/message_queue.h"
+#include "platform/window/window_backend.h"
 #include "platform/window/window_link.h"
 #include "tests/support/piped_process.h"
 #include "tests/support/temp_folder.h"
@@ -236,6 +245,88 @@ TEST_F(WindowLink, ABurstFromAnotherProcessArrivesWholeOrFailsAtTheSender) {
     for (size_t i = 1; i < received.size(); ++i)
         ASSERT_LT(received[i - 1], received[i]);
     std::printf("%d of 1000 posts went through at once\n", delivered);
+}
+
+uint64_t monotonic_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
+}
+
+// An on-screen layer whose wake-up takes a moment, as pushing a native event does: the socket
+// reader lets the queue's lock go for that long while the program keeps taking messages.
+class SlowWakeBackend : public WindowBackend {
+  public:
+    bool window_created(WindowHandle, const CreateStruct&) override { return true; }
+    void window_destroyed(WindowHandle) override {}
+    void pump_events() override {}
+    void wait_events(int timeout_ms) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto woken = [&] { return woken_; };
+        if (timeout_ms < 0)
+            signal_.wait(lock, woken);
+        else
+            signal_.wait_for(lock, std::chrono::milliseconds(timeout_ms), woken);
+        woken_ = false;
+    }
+    void wake() override {
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        std::lock_guard<std::mutex> guard(mutex_);
+        woken_ = true;
+        signal_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable signal_;
+    bool woken_ = false;
+};
+
+TEST_F(WindowLink, FloodsFromOtherProcessesNeverLeaveTheLinkDeaf) {
+    SlowWakeBackend backend;
+    set_window_backend(&backend);
+    struct Restore {
+        ~Restore() { set_window_backend(nullptr); }
+    } restore;
+    constexpr int senders = 2;
+    std::vector<std::unique_ptr<Helper>> helpers;
+    for (int i = 0; i < senders; ++i) {
+        helpers.push_back(
+            std::make_unique<Helper>(std::vector<std::string>{"flood", hex(window), "4000"}));
+        ASSERT_TRUE(helpers.back()->started());
+    }
+    long flooded = 0;
+    for (int ended = 0; ended < senders;) {
+        Message message = next_message();
+        if (message.message == WM_APP + 7) {
+            ++ended;
+            continue;
+        }
+        ASSERT_EQ(message.message, WM_APP + 5)
+            << "the link went deaf after " << flooded << " posts";
+        // A busy show: every message costs it a moment, and now and then it does not look at
+        // its queue at all, which fills meanwhile.
+        auto handled = std::chrono::steady_clock::now() + std::chrono::microseconds(10);
+        while (std::chrono::steady_clock::now() < handled) {
+        }
+        if (++flooded % 20000 == 1) sleep_ms(500);
+    }
+    long sent = 0;
+    for (auto& helper : helpers) {
+        sent += std::atol(helper->line().c_str());
+        EXPECT_EQ(helper->finish(), 0);
+    }
+    EXPECT_EQ(sent, flooded) << "every post that went through came";
+
+    Helper last({"flood", hex(window), "0"});
+    ASSERT_TRUE(last.started());
+    Message message = next_message();
+    ASSERT_EQ(message.message, WM_APP + 7);
+    uint64_t took = monotonic_ms() - uint64_t(message.wparam);
+    EXPECT_LT(took, 100u) << "milliseconds from the post to its handling";
+    EXPECT_EQ(last.finish(), 0);
+    std::printf("%ld posts came through the floods; the one after took %llu ms\n", flooded,
+                static_cast<unsigned long long>(took));
 }
 
 TEST_F(WindowLink, AnIdleWaitUsesNoMeasurableProcessorTime) {
