@@ -142,23 +142,6 @@ bool message_crosses_processes(uint32_t message) {
            (message >= WM_USER && message <= 0xFFFF);
 }
 
-// Takes one datagram as a message when it is whole, addressed to this window, of a kind that may
-// cross processes, and sent by a process of this user.
-bool accept_datagram(const WireMessage& wire, ssize_t size, const msghdr& header,
-                     WindowHandle window) {
-    if (size != ssize_t(sizeof wire) || (header.msg_flags & (MSG_TRUNC | MSG_CTRUNC))) return false;
-    if (wire.magic != wire_magic || wire.window != window) return false;
-    if (!message_crosses_processes(wire.message)) return false;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(const_cast<msghdr*>(&header), c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_CREDENTIALS) continue;
-        if (c->cmsg_len < CMSG_LEN(sizeof(ucred))) return false;
-        ucred credentials;
-        std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
-        return credentials.uid == geteuid();
-    }
-    return false;  // no credentials, no message
-}
-
 // Moves whatever waits on the window's socket into the queue. While the queue is full the
 // datagrams stay in the socket, whose senders then fail: nothing is ever dropped unseen.
 void drain_socket(WindowState& state, WindowHandle window) {
@@ -181,9 +164,10 @@ void drain_socket(WindowState& state, WindowHandle window) {
                 state.queue_space.wait(lock);
                 continue;
             }
-            WireMessage wire{};
-            iovec part{&wire, sizeof wire};
-            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+            // One byte more than a message, so that a longer datagram shows as one.
+            uint8_t payload[sizeof(WireMessage) + 1];
+            iovec part{payload, sizeof payload};
+            alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(ucred))];
             msghdr header{};
             header.msg_iov = &part;
             header.msg_iovlen = 1;
@@ -194,9 +178,12 @@ void drain_socket(WindowState& state, WindowHandle window) {
                 if (errno == EINTR) continue;
                 break;
             }
-            if (!accept_datagram(wire, size, header, window)) continue;
-            state.queue.push_back(Message{window, wire.message, WParam(wire.wparam),
-                                          LParam(wire.lparam), time_get_time()});
+            LinkPost post;
+            if (!parse_link_datagram(payload, size_t(size), control, header.msg_controllen,
+                                     header.msg_flags, window, geteuid(), &post))
+                continue;
+            state.queue.push_back(
+                Message{window, post.message, post.wparam, post.lparam, time_get_time()});
             delivered = true;
         }
     }
@@ -264,6 +251,37 @@ bool parse_description(const std::string& bytes, Description* out) {
     if (!get_text(bytes, &at, &out->class_name) || !get_text(bytes, &at, &out->title)) return false;
     out->top_level = (flags & description_top_level) != 0;
     return at == bytes.size();
+}
+
+bool parse_link_datagram(const uint8_t* payload, size_t payload_size, const uint8_t* control,
+                         size_t control_size, int flags, WindowHandle window, uint32_t user,
+                         LinkPost* post) {
+    WireMessage wire;
+    if (payload_size != sizeof wire || (flags & (MSG_TRUNC | MSG_CTRUNC))) return false;
+    std::memcpy(&wire, payload, sizeof wire);
+    if (wire.magic != wire_magic || wire.window != window) return false;
+    if (!message_crosses_processes(wire.message)) return false;
+
+    // The headers are read from an aligned copy; the reader's buffer holds one set of
+    // credentials, so anything much longer was never written by the system.
+    alignas(cmsghdr) uint8_t headers[4 * CMSG_SPACE(sizeof(ucred))];
+    if (control_size > sizeof headers) return false;
+    if (control_size) std::memcpy(headers, control, control_size);
+    msghdr walk{};
+    walk.msg_control = headers;
+    walk.msg_controllen = control_size;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&walk); c; c = CMSG_NXTHDR(&walk, c)) {
+        size_t offset = size_t(reinterpret_cast<uint8_t*>(c) - headers);
+        if (c->cmsg_len < sizeof(cmsghdr) || c->cmsg_len > control_size - offset) return false;
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_CREDENTIALS) continue;
+        if (c->cmsg_len < CMSG_LEN(sizeof(ucred))) return false;
+        ucred credentials;
+        std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
+        if (credentials.uid != user) return false;
+        *post = LinkPost{wire.message, WParam(wire.wparam), LParam(wire.lparam)};
+        return true;
+    }
+    return false;  // no credentials, no message
 }
 
 std::string message_folder() {

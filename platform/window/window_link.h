@@ -5,6 +5,7 @@
 // moves datagrams into its queue at once, since the kernel keeps only a few per socket. Only
 // datagrams from the same user are taken.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,21 @@ struct Description {
 std::string encode_description(const std::string& class_name, const std::string& title,
                                bool top_level);
 bool parse_description(const std::string& bytes, Description* out);
+
+// What a datagram received for a window asks of it.
+struct LinkPost {
+    uint32_t message = 0;
+    WParam wparam = 0;
+    LParam lparam = 0;
+};
+
+// Checks one datagram as the reader received it: its bytes, the control bytes the system added
+// and the receive flags. True, with the post, when it is whole, addressed to the window, of a
+// kind that may cross processes, and its credentials name the user. The control headers are
+// walked within control_size, so forged lengths read nothing outside it.
+bool parse_link_datagram(const uint8_t* payload, size_t payload_size, const uint8_t* control,
+                         size_t control_size, int flags, WindowHandle window, uint32_t user,
+                         LinkPost* post);
 
 // The private folder, ending with '/': $XDG_RUNTIME_DIR/cfx9pack/, or /tmp/cfx9pack-<uid>/ when
 // the runtime folder is not set. Made with mode 0700 when missing; "" when it is not a real

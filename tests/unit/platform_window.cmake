@@ -10,3 +10,6 @@ cfx_test(platform_window_link_test LABEL unit
 add_dependencies(platform_window_link_test platform_window_helper)
 target_compile_definitions(platform_window_link_test PRIVATE
   PLATFORM_WINDOW_HELPER="$<TARGET_FILE:platform_window_helper>")
+
+cfx_test(platform_window_datagram_test LABEL unit
+  SOURCES unit/platform_window_datagram_test.cpp LIBS cfx_platform_window)
