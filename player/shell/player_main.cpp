@@ -12,6 +12,7 @@
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
+#include "player/dialogs/configure_dialog.h"
 #include "player/display/display_device.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
@@ -141,7 +142,9 @@ int player_main(const char* command_line, int show_command) {
         case StartMode::SuperCfgDialog:
             return dialog_not_available("SuperCfg dialog (no switch, or the switch c)");
         case StartMode::ConfigureDialog:
-            return dialog_not_available("Configure dialog (the switch v)");
+            // A dialog that cannot be made leaves the loop nothing to serve.
+            if (run_configure_dialog() != 0) return exit_program(exit_no_show_window, true);
+            return exit_program(exit_normal, false);
         case StartMode::PasswordRequest:
             return exit_program(exit_password_request, false);
         case StartMode::NoMode:

@@ -53,7 +53,7 @@ test_exit_codes() {
     start_player /p 4242
     expect_no_box 24
     note "the dialogs are not in this build: a clear message and a failure, no crash"
-    for switch in "" /c /c:1234 /v; do
+    for switch in "" /c /c:1234; do
         start_player $switch
         player_exit_code 30
         got=$?

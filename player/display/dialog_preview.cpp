@@ -1,0 +1,118 @@
+#include "player/display/dialog_preview.h"
+
+#include <memory>
+
+#include "platform/gdi/gdi.h"
+#include "platform/ui/dialog.h"
+#include "platform/window/screen_windows.h"
+#include "platform/window/window_dc.h"
+#include "player/data/settings.h"
+#include "player/display/frame_presentation.h"
+#include "player/display/info_text.h"
+#include "player/engine/frame_composer.h"
+#include "player/engine/picture.h"
+#include "player/shell/shell_globals.h"
+
+bool preview_rebuild = false;
+bool preview_new_picture = false;
+
+namespace {
+
+std::unique_ptr<DibSection> preview_bitmap;
+int32_t last_size_index = -1;
+int32_t last_mode_drawn = -1;
+int32_t last_effects_level = -1;
+
+void paint_background(DeviceContext* dc, int width, int height, bool whole) {
+    const COLORREF face = rgb(212, 208, 200);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (whole || x <= 16 || x >= width - 17) set_pixel(dc, x, y, face);
+}
+
+void present(DeviceContext* target, const DeviceContext* source, int client_width,
+             int client_height) {
+    const int mode = settings.fullscrn_blt_mode;
+    if (mode == 1) {
+        stretch_blt(target, 0, 0, client_width, client_height, source, 0, 0, frame_width,
+                    frame_height, SRCCOPY);
+    } else if (mode == 2) {
+        const int x = (client_width - frame_width) / 2;
+        const int y = (client_height - frame_height) / 2;
+        if (last_mode_drawn != 2) paint_background(target, client_width, client_height, y != 0);
+        bit_blt(target, x, y, frame_width, frame_height, source, 0, 0, SRCCOPY);
+    } else if (client_width > 18) {
+        stretch_blt(target, 9, 0, client_width - 18, client_height, source, 0, 0, frame_width,
+                    frame_height, SRCCOPY);
+    }
+    last_mode_drawn = mode;
+}
+
+}  // namespace
+
+void delete_preview_bitmap() {
+    preview_bitmap.reset();
+    last_size_index = -1;
+    last_mode_drawn = -1;
+    last_effects_level = -1;
+}
+
+void draw_dialog_preview(WindowHandle dialog, bool* settings_changed) {
+    effects_time = 0;
+    if (preview_rebuild || preview_new_picture) compose_frame(nullptr, true, true, true);
+    if (live_screensize_index != last_size_index || preview_new_picture) {
+        preview_bitmap.reset();
+        last_size_index = live_screensize_index;
+        last_mode_drawn = -1;
+    }
+    preview_rebuild = false;
+    preview_new_picture = false;
+
+    WindowHandle control = get_dlg_item(dialog, preview_control_id);
+    Rect client;
+    if (!control || !get_client_rect(control, &client) || client.right < 1 || client.bottom < 1)
+        return;
+    if (!preview_bitmap) {
+        fit_frame_size(client.right, client.bottom);
+        display_width = frame_width;
+        display_height = frame_height;
+        preview_bitmap = create_dib_section(frame_width, frame_height, 32, nullptr);
+    }
+    if (!preview_bitmap || !preview_bitmap->bits()) return;
+    std::unique_ptr<DeviceContext> dc = get_dc(control);
+    if (!dc) return;
+    display_bpp = get_device_caps(dc.get(), BITSPIXEL) * get_device_caps(dc.get(), PLANES);
+
+    Picture* frame = nullptr;
+    std::unique_ptr<Picture> depth_test;
+    if (settings.show_depth_test) {
+        depth_test = std::make_unique<Picture>(frame_width, frame_height, 0u);
+        draw_depth_test(*depth_test);
+        frame = depth_test.get();
+    } else if (*settings_changed) {
+        const bool reset = settings.effects_level != last_effects_level;
+        last_effects_level = settings.effects_level;
+        compose_frame(&frame, true, true, reset);
+        *settings_changed = false;
+    } else {
+        compose_frame(&frame, true, false, false);
+    }
+
+    // A frame of another size than the bitmap (a movie that failed to load) is left out.
+    if (frame && frame->width == preview_bitmap->width() &&
+        frame->height == preview_bitmap->height()) {
+        frame->copy_flipped_to(preview_bitmap->bits());
+        std::unique_ptr<DeviceContext> memory = create_compatible_dc(dc.get());
+        if (memory) {
+            select_object(memory.get(), preview_bitmap.get());
+            present(dc.get(), memory.get(), client.right, client.bottom);
+            select_object(memory.get(), nullptr);
+        }
+    }
+    release_dc(control, std::move(dc));
+
+    if (live_info_mode != 0 || info_fixed) {
+        update_info_text(false, false);
+        set_window_text(dialog, info_text);
+    }
+}

@@ -1,0 +1,3 @@
+# The dialogs: the Configure dialog's tables, and the dialog itself on SDL's headless driver.
+cfx_test(dialogs_configure_tables_test LABEL unit SOURCES unit/dialogs_configure_tables_test.cpp
+  LIBS cfx_dialogs)
