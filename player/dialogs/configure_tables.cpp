@@ -9,8 +9,9 @@
 
 namespace {
 
-const char* const effects_level_texts[] = {"Minimum", "Level 1",  "Level 2", "Level 3", "Middle Level",
-                                           "Level 5", "Level 6", "Level 7", "Maximum"};
+const char* const effects_level_texts[] = {"Minimum", "Level 1",      "Level 2",
+                                           "Level 3", "Middle Level", "Level 5",
+                                           "Level 6", "Level 7",      "Maximum"};
 const char* const color_source_texts[] = {"Original", "Random Color", "Color Library",
                                           "Transform Library"};
 const char* const mouse_wake_texts[] = {"Wake Up by SMALL Mouse Move", "Wake Up by BIG Mouse Move",
@@ -65,28 +66,44 @@ SliderSpec slider_specs[slider_entry_count] = {
 
 int32_t& slider_setting(SettingsRecord& r, int entry) {
     switch (entry) {
-        case slider_picture_size: return r.screensize_index;
-        case slider_effects_level: return r.effects_level;
-        case slider_colour_source: return r.color_source_mode;
-        case slider_contrast: return r.sp_contrast_level;
-        case slider_sleep_time: return r.sleep_index;
-        case slider_colour_item: return r.color_library;
-        case slider_mix_level: return r.color_correct_level;
-        case slider_transform_item: return r.transform_library;
-        case slider_brightness: return r.sp_brightness_level;
-        case slider_colour_item2: return r.color_library2;
-        case slider_random_power: return r.random_power;
-        case slider_renew_time: return r.renew_time_index;
-        default: return r.color_depth_index;
+        case slider_picture_size:
+            return r.screensize_index;
+        case slider_effects_level:
+            return r.effects_level;
+        case slider_colour_source:
+            return r.color_source_mode;
+        case slider_contrast:
+            return r.sp_contrast_level;
+        case slider_sleep_time:
+            return r.sleep_index;
+        case slider_colour_item:
+            return r.color_library;
+        case slider_mix_level:
+            return r.color_correct_level;
+        case slider_transform_item:
+            return r.transform_library;
+        case slider_brightness:
+            return r.sp_brightness_level;
+        case slider_colour_item2:
+            return r.color_library2;
+        case slider_random_power:
+            return r.random_power;
+        case slider_renew_time:
+            return r.renew_time_index;
+        default:
+            return r.color_depth_index;
     }
 }
 
 int32_t slider_offset(int entry) {
     switch (entry) {
         case slider_contrast:
-        case slider_brightness: return 500;
-        case slider_mix_level: return 10000;
-        default: return 0;
+        case slider_brightness:
+            return 500;
+        case slider_mix_level:
+            return 10000;
+        default:
+            return 0;
     }
 }
 
@@ -96,19 +113,26 @@ std::string slider_value_label(int entry, int32_t setting) {
             const RenderSize& size = render_sizes[table_index(setting, render_size_count)];
             return format("%i x %i", size.width, size.height);
         }
-        case slider_effects_level: return label_of(effects_level_names, setting);
-        case slider_colour_source: return label_of(color_source_names, setting);
-        case slider_contrast: return format("%i%%", setting);
+        case slider_effects_level:
+            return label_of(effects_level_names, setting);
+        case slider_colour_source:
+            return label_of(color_source_names, setting);
+        case slider_contrast:
+            return format("%i%%", setting);
         case slider_sleep_time:
             return format("%i msec", int(sleep_times[table_index(setting, sleep_time_count)]));
-        case slider_mix_level: return format("%.1f%%", setting * 0.1);
-        case slider_brightness: return format("%0.3f", setting * 0.004);
+        case slider_mix_level:
+            return format("%.1f%%", setting * 0.1);
+        case slider_brightness:
+            return format("%0.3f", setting * 0.004);
         case slider_random_power:
             return setting <= 0 ? format("A%i", 0) : format("B%i", setting - 1);
-        case slider_renew_time: return renew_time_label(setting);
+        case slider_renew_time:
+            return renew_time_label(setting);
         case slider_colour_depth:
             return format("%i", depth_bits[table_index(setting, depth_bits_count)]);
-        default: return format("%i", setting);  // the library items
+        default:
+            return format("%i", setting);  // the library items
     }
 }
 

@@ -61,7 +61,7 @@ struct CheckSpec {
     const char* text;          // the text of a two-state box
     const LabelTable* labels;  // the texts of a three-state box by its state, else null
     // The setting; null for the disable mark, which belongs to the Transform Library item.
-    int32_t SettingsRecord::* setting;
+    int32_t SettingsRecord::*setting;
 };
 constexpr int check_spec_count = 8;
 extern const CheckSpec check_specs[check_spec_count];

@@ -1,3 +1,5 @@
 # The dialogs: the Configure dialog's tables, and the dialog itself on SDL's headless driver.
 cfx_test(dialogs_configure_tables_test LABEL unit SOURCES unit/dialogs_configure_tables_test.cpp
   LIBS cfx_dialogs)
+cfx_test(dialogs_configure_test LABEL unit SOURCES unit/dialogs_configure_test.cpp
+  LIBS cfx_dialogs ENV SDL_VIDEODRIVER=dummy)
