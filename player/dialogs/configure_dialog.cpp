@@ -16,9 +16,9 @@
 #include "player/engine/colour_steps.h"
 #include "player/resources/configure_template.h"
 #include "player/shell/frame_loop.h"
-#include "player/shell/shell_globals.h"
 #include "player/shell/show_windows.h"
 #include "player/shell/wallpaper.h"
+#include "player/startup/startup_state.h"
 
 bool settings_changed = false;
 

@@ -9,9 +9,9 @@
 #include "player/data/settings.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
-#include "player/engine/frame_composer.h"
-#include "player/engine/picture.h"
-#include "player/shell/shell_globals.h"
+#include "player/picture/picture.h"
+#include "player/show/frame_composer.h"
+#include "player/startup/startup_state.h"
 
 bool preview_rebuild = false;
 bool preview_new_picture = false;
