@@ -89,7 +89,7 @@ start_session() {
 
     pack="$session_work/pack"
     cp -r "$CFX_FIXTURE_PACK" "$pack"
-    cp "$CFX_BUILD/player/shell/cfxplayer" "$pack/1/cfxplayer"
+    cp "$CFX_BUILD/player/main/cfxplayer" "$pack/1/cfxplayer"
     cp "$CFX_BUILD/sound/cfxsound" "$pack/cfxsound"
     player="$pack/1/cfxplayer"
     data="$pack/1"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/window/screen_windows.h"
-#include "player/shell/player_main.h"
+#include "player/main/player_main.h"
 #include "player/shell/quit_signals.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "player/shell/player_main.h"
+#include "player/main/player_main.h"
 
 #include <cstdio>
 
