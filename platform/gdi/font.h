@@ -23,6 +23,11 @@ enum class StockFont {
 // The stock font, opened on first use; nullptr when no usable font is installed.
 const TextFont* stock_font(StockFont which);
 
+// The dialog font's family at another pixel size (dialogs on a scaled desktop), opened on first
+// use and kept; dialog_font_pixels gives the stock dialog font.
+constexpr int dialog_font_pixels = 11;
+const TextFont* dialog_font_at(int pixel_size);
+
 // The font of exactly that family (case ignored) at the pixel size, or nullptr when fontconfig
 // knows no such family.
 FontPtr create_font(const std::string& family, int pixel_size);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -212,14 +213,14 @@ FontPtr open_fixed() {
     return fixed_fallback();
 }
 
-FontPtr open_dialog() {
+FontPtr open_dialog(int pixel_size) {
     for (const char* family : {"Liberation Sans", "DejaVu Sans"}) {
-        if (auto font = create_font(family, 11)) return font;
+        if (auto font = create_font(family, pixel_size)) return font;
     }
     std::string file;
     bool exact = false;
     if (!ttf_ready() || !match_font("sans-serif", &file, &exact)) return nullptr;
-    return open_font_file("sans-serif", file, 11);
+    return open_font_file("sans-serif", file, pixel_size);
 }
 
 const TextFont* font_or_default(const TextFont* selected) {
@@ -245,8 +246,15 @@ const TextFont* stock_font(StockFont which) {
         static const FontPtr fixed = open_fixed();
         return fixed.get();
     }
-    static const FontPtr dialog = open_dialog();
-    return dialog.get();
+    return dialog_font_at(dialog_font_pixels);
+}
+
+const TextFont* dialog_font_at(int pixel_size) {
+    // Opened fonts stay for the life of the program: controls keep pointers to them.
+    static std::map<int, FontPtr> opened;
+    auto it = opened.find(pixel_size);
+    if (it == opened.end()) it = opened.emplace(pixel_size, open_dialog(pixel_size)).first;
+    return it->second.get();
 }
 
 void FontDeleter::operator()(TextFont* font) const {

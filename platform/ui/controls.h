@@ -89,5 +89,6 @@ struct ControlState {
     bool pressed = false;
     uint32_t check = BST_UNCHECKED;
     int range_min = 0, range_max = 100, line = 1, page = 20, position = 0;
+    double scale = 1;  // of its dialog: the classic look's sizes are multiplied by it
 };
 bool control_state(WindowHandle control, ControlState* state);

@@ -4,8 +4,11 @@
 #include "platform/ui/dialog.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "platform/gdi/font.h"
+#include "platform/ui/ui_scale.h"
 #include "platform/ui/ui_state.h"
 #include "platform/window/classic_draw.h"
 #include "platform/window/message_box.h"
@@ -238,13 +241,14 @@ WindowHandle current_default_button(WindowHandle dialog) {
     return 0;
 }
 
-void dialog_base_units(int* base_x, int* base_y) {
-    static int units_x = 0, units_y = 0;
-    if (!units_x) {
-        units_x = 6;
-        units_y = 13;
+void base_units_at(double scale, int* base_x, int* base_y) {
+    // Measured once for each scale a dialog was made at.
+    static std::map<double, std::pair<int, int>> measured;
+    auto it = measured.find(scale);
+    if (it == measured.end()) {
+        int units_x = scaled(6, scale), units_y = scaled(13, scale);
         auto dc = create_compatible_dc(nullptr);
-        const auto* font = stock_font(StockFont::dialog);
+        const TextFont* font = dialog_font_for(scale);
         if (dc && font) {
             select_font(dc.get(), font);
             // The average width of the letters, rounded, as the classic dialogs measured it.
@@ -257,15 +261,21 @@ void dialog_base_units(int* base_x, int* base_y) {
                 units_y = metrics.height;
             }
         }
+        it = measured.emplace(scale, std::pair{units_x, units_y}).first;
     }
-    if (base_x) *base_x = units_x;
-    if (base_y) *base_y = units_y;
+    if (base_x) *base_x = it->second.first;
+    if (base_y) *base_y = it->second.second;
+}
+
+void dialog_base_units(int* base_x, int* base_y) {
+    base_units_at(dialog_scale(), base_x, base_y);
 }
 
 bool map_dialog_rect(WindowHandle dialog, Rect* rect) {
-    if (!rect || (dialog && !find_dialog(dialog))) return false;
+    DialogRecord* record = dialog ? find_dialog(dialog) : nullptr;
+    if (!rect || (dialog && !record)) return false;
     int bx = 0, by = 0;
-    dialog_base_units(&bx, &by);
+    base_units_at(record ? record->scale : dialog_scale(), &bx, &by);
     *rect = Rect{mul_div(rect->left, bx, 4), mul_div(rect->top, by, 8), mul_div(rect->right, bx, 4),
                  mul_div(rect->bottom, by, 8)};
     return true;
@@ -274,6 +284,7 @@ bool map_dialog_rect(WindowHandle dialog, Rect* rect) {
 WindowHandle create_dialog(const DialogTemplate* dialog, WindowHandle owner, DialogProc procedure,
                            LParam init_param) {
     if (!dialog || !register_classes()) return 0;
+    const double scale = dialog_scale();
     Rect client{0, 0, dialog->width, dialog->height};
     map_dialog_rect(0, &client);
     Rect place{dialog->x, dialog->y, dialog->x, dialog->y};
@@ -296,10 +307,11 @@ WindowHandle create_dialog(const DialogTemplate* dialog, WindowHandle owner, Dia
     DialogRecord& record = dialogs()[window];
     record.procedure = procedure;
     record.owner = owner;
+    record.scale = scale;
     for (int i = 0; i < dialog->control_count; ++i) {
         const ControlTemplate& item = dialog->controls[i];
         Rect r{item.x, item.y, item.x + item.width, item.y + item.height};
-        map_dialog_rect(0, &r);
+        map_dialog_rect(window, &r);
         WindowHandle control =
             create_window(0, control_class, item.text ? item.text : "", item.style | WS_CHILD,
                           r.left, r.top, r.width(), r.height(), window,

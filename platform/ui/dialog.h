@@ -73,8 +73,9 @@ uint32_t is_dlg_button_checked(WindowHandle dialog, int id);
 
 // Dialog units into pixels by the dialog font's base units: x × base_x / 4, y × base_y / 8.
 bool map_dialog_rect(WindowHandle dialog, Rect* rect);
-// The base units of the dialog font: its average character width and its height (6 × 13 for
-// Liberation Sans at 11 pixels).
+// The base units of the dialog font at the scale of dialogs made now (ui_scale.h): its average
+// character width and its height (6 × 13 for Liberation Sans at 11 pixels, at scale 1). A dialog
+// keeps the scale it was made at.
 void dialog_base_units(int* base_x, int* base_y);
 
 // The classic dialog look draws into the dialog window; this paints it all again at once.

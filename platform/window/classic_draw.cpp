@@ -1,11 +1,13 @@
 #include "platform/window/classic_draw.h"
 
+#include <algorithm>
+
 #include "platform/gdi/font.h"
 
 namespace {
 
-void select_dialog_font(DeviceContext* dc) {
-    select_font(dc, stock_font(StockFont::dialog));
+void select_dialog_font(DeviceContext* dc, const TextFont* font) {
+    select_font(dc, font ? font : stock_font(StockFont::dialog));
 }
 
 void hline(DeviceContext* dc, int left, int right, int y, COLORREF colour) {
@@ -41,19 +43,30 @@ void frame_rect(DeviceContext* dc, const Rect& rect, COLORREF colour) {
     box(dc, rect, colour, colour);
 }
 
-void draw_raised_edge(DeviceContext* dc, const Rect& rect) {
-    box(dc, rect, colour_highlight, colour_dark_shadow);
-    box(dc, inset_rect(rect, 1), colour_light, colour_shadow);
+void draw_raised_edge(DeviceContext* dc, const Rect& rect, int line) {
+    for (int i = 0; i < line; ++i) {
+        box(dc, inset_rect(rect, i), colour_highlight, colour_dark_shadow);
+        box(dc, inset_rect(rect, line + i), colour_light, colour_shadow);
+    }
 }
 
-void draw_sunken_edge(DeviceContext* dc, const Rect& rect) {
-    box(dc, rect, colour_shadow, colour_highlight);
-    box(dc, inset_rect(rect, 1), colour_dark_shadow, colour_light);
+void draw_sunken_edge(DeviceContext* dc, const Rect& rect, int line) {
+    for (int i = 0; i < line; ++i) {
+        box(dc, inset_rect(rect, i), colour_shadow, colour_highlight);
+        box(dc, inset_rect(rect, line + i), colour_dark_shadow, colour_light);
+    }
 }
 
-void draw_etched_rect(DeviceContext* dc, const Rect& rect) {
-    frame_rect(dc, Rect{rect.left + 1, rect.top + 1, rect.right, rect.bottom}, colour_highlight);
-    frame_rect(dc, Rect{rect.left, rect.top, rect.right - 1, rect.bottom - 1}, colour_shadow);
+void draw_etched_rect(DeviceContext* dc, const Rect& rect, int line) {
+    // The white frame first, so that the grey one lies over it where they cross.
+    for (int i = 0; i < line; ++i)
+        frame_rect(dc,
+                   Rect{rect.left + line + i, rect.top + line + i, rect.right - i, rect.bottom - i},
+                   colour_highlight);
+    for (int i = 0; i < line; ++i)
+        frame_rect(dc,
+                   Rect{rect.left + i, rect.top + i, rect.right - line - i, rect.bottom - line - i},
+                   colour_shadow);
 }
 
 void draw_etched_line(DeviceContext* dc, int left, int right, int y) {
@@ -85,22 +98,23 @@ std::string strip_mnemonic(const std::string& text, int* marked) {
     return out;
 }
 
-int text_width(DeviceContext* dc, const std::string& text) {
-    select_dialog_font(dc);
+int text_width(DeviceContext* dc, const std::string& text, const TextFont* font) {
+    select_dialog_font(dc, font);
     std::string plain = strip_mnemonic(text, nullptr);
     int w = 0, h = 0;
     if (!get_text_extent_point(dc, plain.c_str(), int(plain.size()), &w, &h)) return 0;
     return w;
 }
 
-int text_height(DeviceContext* dc) {
-    select_dialog_font(dc);
+int text_height(DeviceContext* dc, const TextFont* font) {
+    select_dialog_font(dc, font);
     TextMetrics metrics;
     return get_text_metrics(dc, &metrics) ? metrics.height : 13;
 }
 
-void draw_text_at(DeviceContext* dc, int x, int y, const std::string& text, COLORREF colour) {
-    select_dialog_font(dc);
+void draw_text_at(DeviceContext* dc, int x, int y, const std::string& text, COLORREF colour,
+                  const TextFont* font) {
+    select_dialog_font(dc, font);
     int marked = -1;
     std::string plain = strip_mnemonic(text, &marked);
     set_bk_mode(dc, TRANSPARENT);
@@ -112,11 +126,15 @@ void draw_text_at(DeviceContext* dc, int x, int y, const std::string& text, COLO
         get_text_extent_point(dc, plain.c_str() + marked, 1, &letter, &h);
         TextMetrics metrics;
         int base = get_text_metrics(dc, &metrics) ? metrics.ascent + 1 : 11;
-        hline(dc, x + before, x + before + letter, y + base, colour);
+        // The underline grows with the font, one pixel for each 11 pixels of height.
+        int thickness = std::max(1, (metrics.height + 6) / 13);
+        fill_rect(dc, Rect{x + before, y + base, x + before + letter, y + base + thickness},
+                  colour);
     }
 }
 
-void draw_disabled_text_at(DeviceContext* dc, int x, int y, const std::string& text) {
-    draw_text_at(dc, x + 1, y + 1, text, colour_highlight);
-    draw_text_at(dc, x, y, text, colour_shadow);
+void draw_disabled_text_at(DeviceContext* dc, int x, int y, const std::string& text,
+                           const TextFont* font, int offset) {
+    draw_text_at(dc, x + offset, y + offset, text, colour_highlight, font);
+    draw_text_at(dc, x, y, text, colour_shadow, font);
 }

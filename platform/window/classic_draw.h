@@ -20,21 +20,26 @@ constexpr COLORREF colour_selection_text = rgb(255, 255, 255);
 
 void fill_rect(DeviceContext* dc, const Rect& rect, COLORREF colour);
 void frame_rect(DeviceContext* dc, const Rect& rect, COLORREF colour);
-// Two-pixel edges of buttons and wells.
-void draw_raised_edge(DeviceContext* dc, const Rect& rect);
-void draw_sunken_edge(DeviceContext* dc, const Rect& rect);
+// Two-line edges of buttons and wells; line is the width of each of the two lines, more than one
+// pixel on a scaled desktop.
+void draw_raised_edge(DeviceContext* dc, const Rect& rect, int line = 1);
+void draw_sunken_edge(DeviceContext* dc, const Rect& rect, int line = 1);
 // The etched line of group boxes and menu separators.
-void draw_etched_rect(DeviceContext* dc, const Rect& rect);
+void draw_etched_rect(DeviceContext* dc, const Rect& rect, int line = 1);
 void draw_etched_line(DeviceContext* dc, int left, int right, int y);
 // A dotted rectangle, every other pixel.
 void draw_focus_rect(DeviceContext* dc, const Rect& rect);
 
 // The text without its "&" marks, and the index of the marked letter in it (-1 for none).
 std::string strip_mnemonic(const std::string& text, int* marked);
-// The width and height of text (marks stripped) in the dialog font.
-int text_width(DeviceContext* dc, const std::string& text);
-int text_height(DeviceContext* dc);
-// Draws text in the dialog font, transparent, marks stripped and the marked letter underlined.
-void draw_text_at(DeviceContext* dc, int x, int y, const std::string& text, COLORREF colour);
-// Disabled text: embossed, white one pixel down-right under grey.
-void draw_disabled_text_at(DeviceContext* dc, int x, int y, const std::string& text);
+// The width and height of text (marks stripped) in the dialog font, or in the font given (the
+// dialog font at a scaled size).
+int text_width(DeviceContext* dc, const std::string& text, const TextFont* font = nullptr);
+int text_height(DeviceContext* dc, const TextFont* font = nullptr);
+// Draws text in the dialog font (or the font given), transparent, marks stripped and the marked
+// letter underlined.
+void draw_text_at(DeviceContext* dc, int x, int y, const std::string& text, COLORREF colour,
+                  const TextFont* font = nullptr);
+// Disabled text: embossed, white offset down-right (by offset pixels) under grey.
+void draw_disabled_text_at(DeviceContext* dc, int x, int y, const std::string& text,
+                           const TextFont* font = nullptr, int offset = 1);

@@ -4,3 +4,5 @@ cfx_test(platform_screen_input_test LABEL unit
 cfx_test(platform_ui_dialog_test LABEL unit
   SOURCES unit/platform_ui_dialog_test.cpp LIBS cfx_platform_ui
   ENV SDL_VIDEODRIVER=dummy)
+cfx_test(platform_ui_controls_test LABEL unit
+  SOURCES unit/platform_ui_controls_test.cpp LIBS cfx_platform_ui)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/ui_scale.h"
 #include "platform/window/classic_draw.h"
 #include "platform/window/message_box.h"
 #include "platform/window/virtual_keys.h"
@@ -77,6 +78,7 @@ class Dialogs : public ::testing::Test {
     }
     void SetUp() override {
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        set_dialog_scale(1);
         notices.clear();
         init_answer = 1;
         end_on_cancel = false;
@@ -433,6 +435,58 @@ TEST_F(Dialogs, ClassicLook) {
     int group_bottom = 117 * 13 / 8;
     EXPECT_EQ(pixel(group_left, group_bottom - 2), colour_shadow);
     EXPECT_EQ(pixel(group_left + 1, group_bottom - 1), colour_highlight);
+}
+
+TEST_F(Dialogs, AtTwiceTheScaleEverythingIsTwiceAsLargeAndAsSharp) {
+    set_dialog_scale(2);
+    int bx = 0, by = 0;
+    dialog_base_units(&bx, &by);
+    // The font at 22 pixels: its base units are those of 11 pixels, doubled, within a pixel.
+    EXPECT_NEAR(bx, 12, 1);
+    EXPECT_NEAR(by, 26, 1);
+    open_dialog();
+    Rect client;
+    get_client_rect(dialog, &client);
+    EXPECT_EQ(client, (Rect{0, 0, (243 * bx + 2) / 4, (153 * by + 4) / 8}));
+    EXPECT_EQ(state_of(2062).scale, 2.0);
+    // A dialog keeps the scale it was made at.
+    set_dialog_scale(1);
+    Rect units{9, 9, 77, 24};
+    ASSERT_TRUE(map_dialog_rect(dialog, &units));
+    EXPECT_EQ(units, state_of(1).rect);
+
+    check_dlg_button(dialog, 2068, BST_CHECKED);
+    redraw_dialog(dialog);
+    // The default button's black frame and each line of its raised edge are two pixels wide.
+    ControlState ok = state_of(1);
+    for (int i : {0, 1})
+        EXPECT_EQ(pixel(ok.rect.left + i, ok.rect.top + 8), colour_text) << i;
+    for (int i : {2, 3})
+        EXPECT_EQ(pixel(ok.rect.left + i, ok.rect.top + 8), colour_highlight) << i;
+    for (int i : {2, 3})
+        EXPECT_EQ(pixel(ok.rect.right - 1 - i, ok.rect.top + 8), colour_dark_shadow) << i;
+    // The check box is 26 pixels: two-pixel edges around a white well, a tick of 2 × 2 squares.
+    ControlState once = state_of(2068);
+    int top = once.rect.top + (once.rect.height() - 26) / 2;
+    for (int i : {0, 1})
+        EXPECT_EQ(pixel(once.rect.left + i, top + 12), colour_shadow) << i;
+    for (int i : {2, 3})
+        EXPECT_EQ(pixel(once.rect.left + i, top + 12), colour_dark_shadow) << i;
+    EXPECT_EQ(pixel(once.rect.left + 5, top + 5), colour_window);
+    // The tick's third column runs from its row 4 for three squares: rows 4 to 9 of the mark.
+    int mark_x = once.rect.left + 6 + 2 * 2, mark_y = top + 6;
+    EXPECT_EQ(pixel(mark_x, mark_y + 2 * 4), colour_text);
+    EXPECT_EQ(pixel(mark_x + 1, mark_y + 2 * 7 - 1), colour_text);
+    EXPECT_EQ(pixel(mark_x, mark_y + 2 * 4 - 1), colour_window);
+    // Text is drawn in the larger font: "Once" (no descenders) has 14 black rows at 22 pixels.
+    int dark_rows = 0;
+    for (int y = once.rect.top; y < once.rect.bottom; ++y) {
+        bool dark = false;
+        for (int x = once.rect.left + 34; x < once.rect.left + 110 && !dark; ++x)
+            dark = pixel(x, y) == colour_text;
+        dark_rows += dark;
+    }
+    EXPECT_GE(dark_rows, 12);
 }
 
 }  // namespace
