@@ -237,11 +237,13 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
         if (!full_screen) {
             if (windowed_tried) return fail_setup(3);
             fit_frame_size(desktop.width - 60, desktop.height - 60);
-            display_width = frame_width;
-            display_height = frame_height;
-            if (!dd_failed(create_device(window, false, frame_width, frame_height,
-                                         desktop.bits_per_pixel, false))) {
-                if (dd_failed(create_frame_surface(frame_width, frame_height))) {
+            display_width = show::state().frame_width;
+            display_height = show::state().frame_height;
+            if (!dd_failed(create_device(window, false, show::state().frame_width,
+                                         show::state().frame_height, desktop.bits_per_pixel,
+                                         false))) {
+                if (dd_failed(create_frame_surface(show::state().frame_width,
+                                                   show::state().frame_height))) {
                     return fail_setup(4);
                 }
                 link.move_window(window, saved_window_rect, true);
@@ -271,7 +273,8 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
             }
             if (made) {
                 fit_frame_size(display_width, display_height);
-                if (dd_failed(create_frame_surface(frame_width, frame_height))) {
+                if (dd_failed(create_frame_surface(show::state().frame_width,
+                                                   show::state().frame_height))) {
                     return fail_setup(6);
                 }
                 return true;
@@ -287,7 +290,8 @@ bool set_up_preview_display(WindowHandle window, int32_t width, int32_t height) 
     display_height = height;
     if (dd_failed(create_preview_device(window, width, height))) return fail_setup(1);
     fit_frame_size(width, height);
-    if (dd_failed(create_frame_surface(frame_width, frame_height))) return fail_setup(2);
+    if (dd_failed(create_frame_surface(show::state().frame_width, show::state().frame_height)))
+        return fail_setup(2);
     return true;
 }
 

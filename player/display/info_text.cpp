@@ -30,13 +30,15 @@ void start_period(uint32_t now) {
 
 void write_statistics(int32_t ms_per_frame) {
     if (live_info_mode == 1) {
-        std::snprintf(info_text, sizeof info_text, "%i  %i ms  ", ms_per_frame, effects_time);
+        std::snprintf(info_text, sizeof info_text, "%i  %i ms  ", ms_per_frame,
+                      show::state().effects_time);
         return;
     }
     const double fps = ms_per_frame == 0 ? 0.0 : (ms_per_frame * 0.5 + 1000.0) / ms_per_frame;
     std::snprintf(info_text, sizeof info_text, "%ix%i %i bpp%c  %i  %i ms  %.2f fps  ",
                   display_width, display_height, display_bpp,
-                  frame_format.is_standard() ? '!' : '?', ms_per_frame, effects_time, fps);
+                  frame_format.is_standard() ? '!' : '?', ms_per_frame, show::state().effects_time,
+                  fps);
 }
 
 }  // namespace
@@ -46,7 +48,7 @@ HRESULT update_info_text(bool reset, bool draw) {
     if (!period_started) start_period(now);
     if (reset) {
         start_period(now);
-        effects_time = 0;
+        show::state().effects_time = 0;
         return 0;
     }
     ++period_frames;

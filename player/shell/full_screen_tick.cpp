@@ -51,24 +51,25 @@ FramePlacement place_frame(int32_t mode, int32_t screen_width, int32_t screen_he
 }
 
 int32_t full_screen_tick() {
-    effects_time = 0;
+    show::state().effects_time = 0;
     std::unique_ptr<Picture> depth_test;
     Picture* picture = nullptr;
     if (settings.show_depth_test) {
-        depth_test = std::make_unique<Picture>(frame_width, frame_height, 0u);
+        depth_test =
+            std::make_unique<Picture>(show::state().frame_width, show::state().frame_height, 0u);
         draw_depth_test(*depth_test);
         picture = depth_test.get();
     } else {
-        movie_changing = movie_change_due();
-        if (movie_changing) {
+        show::state().movie_changing = movie_change_due();
+        if (show::state().movie_changing) {
             // A playlist or movie that fails now leaves the show on what it had.
             load_playlist_entry(true);
             load_movie();
             compose_frame(nullptr, true, true, true);
             fit_frame_size(display_width, display_height);
-            create_frame_surface(frame_width, frame_height);
+            create_frame_surface(show::state().frame_width, show::state().frame_height);
             compose_frame(&picture, true, false, false);
-            movie_changing = false;
+            show::state().movie_changing = false;
         } else if (!compose_frame(&picture, true, false, false)) {
             return 0;
         }
@@ -83,7 +84,7 @@ int32_t full_screen_tick() {
             int32_t x = 0, y = 0;
             if (read_cursor_position && read_cursor_position(&x, &y)) {
                 if (y < 4)
-                    info_y = frame_height - 50;
+                    info_y = show::state().frame_height - 50;
                 else if (y >= display_height - 4)
                     info_y = 4;
             }
@@ -92,10 +93,10 @@ int32_t full_screen_tick() {
         if (result < 0) return result;
     }
 
-    const bool small_preview = start_mode == StartMode::Preview && size_class < 2;
+    const bool small_preview = start_mode == StartMode::Preview && show::state().size_class < 2;
     const FramePlacement placement =
-        place_frame(live_fullscrn_blt_mode, display_width, display_height, frame_width,
-                    frame_height, small_preview);
+        place_frame(live_fullscrn_blt_mode, display_width, display_height,
+                    show::state().frame_width, show::state().frame_height, small_preview);
     if (placement.fill_bands) {
         result = fill_back(band_colour);
         if (result < 0) return result;

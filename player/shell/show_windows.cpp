@@ -58,7 +58,7 @@ void set_picture_size(WindowHandle window, int32_t index) {
     live_screensize_index = index;
     if (full_screen) {
         fit_frame_size(display_width, display_height);
-        create_frame_surface(frame_width, frame_height);
+        create_frame_surface(show::state().frame_width, show::state().frame_height);
     } else {
         set_up_display(window, SetupReason::SameMode);
     }
@@ -141,7 +141,7 @@ void saver_key_up(WindowHandle window, uint32_t key) {
     if (key >= VK_F1 && key <= VK_F8) return;
     switch (key) {
         case VK_SPACE:
-            emblem_shown = !emblem_shown;
+            show::state().emblem_shown = !show::state().emblem_shown;
             info_fixed = false;
             live_info_mode = 0;
             break;
@@ -205,7 +205,7 @@ void reload_preview_settings() {
     if (!changed) return;
     if (settings.screensize_index != last_applied_size_index) {
         fit_frame_size(display_width, display_height);
-        create_frame_surface(frame_width, frame_height);
+        create_frame_surface(show::state().frame_width, show::state().frame_height);
         last_applied_size_index = settings.screensize_index;
     }
     const bool reset = settings.effects_level != last_seen_effects_level;
@@ -376,7 +376,7 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
             return default_processing(window, message, wparam, lparam);
         case WM_KEYUP:
             if (wparam == VK_SPACE) {
-                emblem_shown = !emblem_shown;
+                show::state().emblem_shown = !show::state().emblem_shown;
                 return 0;
             }
             if (shared_key_up(window, uint32_t(wparam))) return 0;

@@ -3,29 +3,15 @@
 // tick. It keeps the movie's scene twice — a template built by the movie style at zoom 1 and an
 // active copy at the displayed size, bound to the prepared source picture — owns the source
 // picture (the movie cropped, zoomed and colour-corrected), steers the first camera with the
-// mouse and fades the emblem in on its 30-second cycle. There is exactly one composer.
+// mouse and fades the emblem in on its 30-second cycle. There is exactly one composer; what it
+// keeps is the show's state (show_state.h).
 
 #include <cstdint>
 #include <memory>
 
 #include "player/engine/scene.h"
 #include "player/picture/picture.h"
-
-extern std::unique_ptr<Scene> template_scene;
-extern std::unique_ptr<Scene> active_scene;
-extern Picture* frame_picture;  // the active scene's output
-extern int32_t native_width;    // frame size at zoom 1
-extern int32_t native_height;
-extern int32_t frame_width;  // displayed frame size, set by fit_frame_size; at least 1
-extern int32_t frame_height;
-extern std::unique_ptr<Picture> source_picture;
-extern std::unique_ptr<Picture> emblem_scaled;
-extern int32_t size_class;    // 0 small, 1 medium, 2 large movie picture
-extern int32_t emblem_shown;  // SPACE toggles it
-extern int32_t emblem_seen;
-extern uint32_t cycle_start;
-extern int32_t effects_time;  // milliseconds of scene update and emblem in the last frame
-extern bool movie_changing;   // a movie change is being carried out
+#include "player/show/show_state.h"
 
 // Makes the next frame; true when the source was rebuilt or the scene drew. fit: at
 // frame_width × frame_height (else at zoom 1); force: rebuild the source; reset: have the style
@@ -57,7 +43,3 @@ void blend_emblem(Picture& frame, const Picture& emblem, double seconds, double 
 // Takes the cursor's position as the last one, so that the next frame's mouse motion is measured
 // from here (display set-up does this).
 void take_cursor_position();
-
-// Throws away scenes, pictures and caches, as at program start (for a new run in the same
-// process: tools and tests).
-void reset_composer();

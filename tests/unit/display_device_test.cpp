@@ -36,9 +36,9 @@ TEST_F(DisplaySetUp, FullScreenKeepsTheDesktopsModeAndRefreshRate) {
     EXPECT_EQ(screen.requests.back().rate, 60);
     EXPECT_TRUE(screen.is_full_screen(window));
     // The frame is the native frame, never enlarged, and the surface has its size.
-    EXPECT_EQ(frame_width, native_width);
-    EXPECT_EQ(frame_surface->desc.width, uint32_t(frame_width));
-    EXPECT_EQ(frame_surface->desc.height, uint32_t(frame_height));
+    EXPECT_EQ(show::state().frame_width, show::state().native_width);
+    EXPECT_EQ(frame_surface->desc.width, uint32_t(show::state().frame_width));
+    EXPECT_EQ(frame_surface->desc.height, uint32_t(show::state().frame_height));
     EXPECT_TRUE(frame_surface->desc.caps.caps & DDSCAPS_VIDEOMEMORY);
     // No menu and no system menu over a full-screen show.
     EXPECT_FALSE(link.has_menu(window));
@@ -74,7 +74,7 @@ TEST_F(DisplaySetUp, WithoutTheDesktopsModeEachDepthOf800x600IsTriedInTurn) {
         f.size = DDPIXELFORMAT_SIZE;
         ASSERT_EQ(frame_surface->surface->get_pixel_format(&f), DD_OK);
         EXPECT_EQ(int(f.rgb_bit_count), c.bpp);
-        EXPECT_LE(frame_width, 800);
+        EXPECT_LE(show::state().frame_width, 800);
         EXPECT_EQ(reported_code, 0);
     }
 }
@@ -122,20 +122,20 @@ TEST_F(DisplaySetUp, WindowedShowFitsTheDesktopLessSixtyAndKeepsItsPlace) {
     full_screen = false;
     start_mode = StartMode::WindowedShow;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
-    ASSERT_GT(native_width, 964);
-    EXPECT_LE(frame_width, 964);
-    EXPECT_LE(frame_height, 708);
-    EXPECT_TRUE(frame_width == 964 || frame_height == 708);
-    EXPECT_EQ(display_width, frame_width);
-    EXPECT_EQ(display_height, frame_height);
+    ASSERT_GT(show::state().native_width, 964);
+    EXPECT_LE(show::state().frame_width, 964);
+    EXPECT_LE(show::state().frame_height, 708);
+    EXPECT_TRUE(show::state().frame_width == 964 || show::state().frame_height == 708);
+    EXPECT_EQ(display_width, show::state().frame_width);
+    EXPECT_EQ(display_height, show::state().frame_height);
     // The client area is the frame, the back buffer too, the window stays where it was.
     Rect client = link.client(window);
-    EXPECT_EQ(client.width(), frame_width);
-    EXPECT_EQ(client.height(), frame_height);
+    EXPECT_EQ(client.width(), show::state().frame_width);
+    EXPECT_EQ(client.height(), show::state().frame_height);
     EXPECT_EQ(client.left, 200);
     EXPECT_EQ(client.top, 100 + menu_bar);
     EXPECT_EQ(display->dest_rect, client);
-    EXPECT_EQ(desc_of(display->back.get()).width, uint32_t(frame_width));
+    EXPECT_EQ(desc_of(display->back.get()).width, uint32_t(show::state().frame_width));
     EXPECT_TRUE(link.has_menu(window));
     EXPECT_NE(style() & WS_SYSMENU, 0u);
     EXPECT_NE(style() & WS_THICKFRAME, 0u);
@@ -186,7 +186,7 @@ TEST_F(DisplaySetUp, PreviewTakesTheParentsSizeAndReportsItsOwnCodes) {
     EXPECT_EQ(display_height, 112);
     EXPECT_EQ(display->dest_rect, (Rect{40, 30, 192, 142}));
     EXPECT_EQ(desc_of(display->back.get()).width, 152u);
-    EXPECT_LE(frame_width, 152);
+    EXPECT_LE(show::state().frame_width, 152);
     EXPECT_FALSE(link.has_menu(child));
 
     link.fail_sizing = true;
@@ -201,12 +201,13 @@ TEST_F(DisplaySetUp, FrameSurfaceGoesToSystemMemoryWhenVideoMemoryIsShort) {
     start_mode = StartMode::WindowedShow;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     // Room for the back buffer of a new device, none for a frame surface besides.
-    const uint64_t back_bytes = uint64_t((frame_width * 4 + 31) & ~31) * uint64_t(frame_height);
+    const uint64_t back_bytes =
+        uint64_t((show::state().frame_width * 4 + 31) & ~31) * uint64_t(show::state().frame_height);
     set_video_memory_size(back_bytes + 16);
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     EXPECT_TRUE(frame_surface->desc.caps.caps & DDSCAPS_SYSTEMMEMORY);
     // It works like any other, and it is never lost.
-    Picture frame(frame_width, frame_height, 0x102030);
+    Picture frame(show::state().frame_width, show::state().frame_height, 0x102030);
     ASSERT_EQ(copy_frame_to_surface(&frame), 0);
     screen.set_desktop_mode(mode(1024, 768, 32));
     EXPECT_EQ(display->back->is_lost(), DDERR_SURFACELOST);
@@ -217,7 +218,7 @@ TEST_F(DisplaySetUp, FrameSurfaceGoesToSystemMemoryWhenVideoMemoryIsShort) {
 TEST_F(DisplaySetUp, LostScreenLosesTheSurfacesUntilItComesBack) {
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     ASSERT_EQ(display->present(), DD_OK);
-    Picture frame(frame_width, frame_height, 0x336699);
+    Picture frame(show::state().frame_width, show::state().frame_height, 0x336699);
     ASSERT_EQ(copy_frame_to_surface(&frame), 0);
 
     screen.set_screen_held(window, false);

@@ -206,11 +206,11 @@ TEST_F(DisplayFrame, TextArtDigitsMoveDownOneCellRowPerFrame) {
 
 TEST_F(DisplayFrame, InfoLineTextsAtFortyAndZeroMillisecondsPerFrame) {
     make_surface(layout_rgb32(), 320, 240);
-    effects_time = 7;
+    show::state().effects_time = 7;
     live_info_mode = 2;
     ASSERT_EQ(update_info_text(true, false), 0);
-    EXPECT_EQ(effects_time, 0);
-    effects_time = 7;
+    EXPECT_EQ(show::state().effects_time, 0);
+    show::state().effects_time = 7;
     for (int i = 0; i < 12; ++i) {
         clock.advance_ms(40);
         update_info_text(false, false);

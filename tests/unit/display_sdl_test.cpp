@@ -25,7 +25,7 @@ class DisplayOnSdl : public ::testing::Test {
         sdl->attach_window(handle, native);
         pump();
         clock.install();
-        reset_composer();
+        show::state() = show::ShowState{};
         settings = start_settings();
         live_screensize_index = 13;
         live_fullscrn_blt_mode = 0;
@@ -39,7 +39,7 @@ class DisplayOnSdl : public ::testing::Test {
         if (sdl) sdl->detach_window(handle);
         if (native) SDL_DestroyWindow(native);
         if (handle) destroy_window(handle);
-        reset_composer();
+        show::state() = show::ShowState{};
         movie_picture.reset();
     }
     static void pump() {

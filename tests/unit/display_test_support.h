@@ -189,7 +189,7 @@ class DisplayFixture : public ::testing::Test {
         set_display_window_link(&link);
         report_display_error = record_report;
         reported_code = 0;
-        reset_composer();
+        show::state() = show::ShowState{};
         reset_info_counters();
         settings = start_settings();
         live_screensize_index = 13;
@@ -217,7 +217,7 @@ class DisplayFixture : public ::testing::Test {
         set_video_memory_size(uint64_t{256} << 20);
         report_display_error = nullptr;
         if (window) destroy_window(window);
-        reset_composer();
+        show::state() = show::ShowState{};
         movie_picture.reset();
     }
 

@@ -144,7 +144,7 @@ TEST_F(ShellShow, DigitsAndPlusMinusChooseThePictureSize) {
         key_up(VK_OEM_MINUS);
     EXPECT_EQ(live_screensize_index, 0);
     // In full screen the frame follows on the same device.
-    EXPECT_LE(frame_width, 12);
+    EXPECT_LE(show::state().frame_width, 12);
     EXPECT_FALSE(close_posted());
 }
 
@@ -186,9 +186,9 @@ TEST_F(ShellShow, LevelKeysChangeTheChosenLevel) {
 
 TEST_F(ShellShow, ShowKeysCycleTheirModes) {
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
-    const int32_t emblem = emblem_shown;
+    const int32_t emblem = show::state().emblem_shown;
     key_up(VK_SPACE);
-    EXPECT_NE(emblem_shown, emblem);
+    EXPECT_NE(show::state().emblem_shown, emblem);
     for (int32_t expected : {1, 2, 3, 4, 0}) {
         key_up('M');
         EXPECT_EQ(settings.text_art_mode, expected);

@@ -43,7 +43,7 @@ class Composer : public ::testing::Test {
   protected:
     void SetUp() override {
         clock.install();
-        reset_composer();
+        show::state() = show::ShowState{};
         settings = start_settings();
         settings.color_source_mode = 0;
         live_screensize_index = 13;
@@ -56,7 +56,7 @@ class Composer : public ::testing::Test {
         emblem_picture.reset();
     }
     void TearDown() override {
-        reset_composer();
+        show::state() = show::ShowState{};
         movie_picture.reset();
         emblem_picture.reset();
         read_cursor_position = nullptr;
@@ -80,7 +80,7 @@ TEST_F(Composer, SizeClassesAndCrops) {
         movie_number = c.movie;
         CropMargins m;
         double k = movie_crop(c.width, c.height, &m);
-        EXPECT_EQ(size_class, c.size_class);
+        EXPECT_EQ(show::state().size_class, c.size_class);
         EXPECT_DOUBLE_EQ(k, c.size_class == 0 ? 0.5 : c.size_class == 1 ? 1.0 : 2.0);
         EXPECT_EQ(m.left, c.left);
         EXPECT_EQ(m.right, c.right);
@@ -101,8 +101,8 @@ TEST_F(Composer, FrameIsFittedButNeverEnlarged) {
         SCOPED_TRACE(c.index);
         live_screensize_index = c.index;
         fit_frame_size(c.window_width, c.window_height);
-        EXPECT_EQ(frame_width, c.width);
-        EXPECT_EQ(frame_height, c.height);
+        EXPECT_EQ(show::state().frame_width, c.width);
+        EXPECT_EQ(show::state().frame_height, c.height);
         if (c.index == 99) EXPECT_EQ(live_screensize_index, 13) << "brought back into the table";
     }
 }
@@ -115,7 +115,7 @@ TEST_F(Composer, EmptyStyleShowsTheCroppedSource) {
     EXPECT_EQ(frame->width, 720 - 25);
     EXPECT_EQ(frame->height, 540 - 10);
     EXPECT_EQ(frame->pixel(0, 0), movie_picture->pixel(15, 5));
-    EXPECT_EQ(native_width, 695);
+    EXPECT_EQ(show::state().native_width, 695);
 }
 
 TEST_F(Composer, ZoomFollowsTheFittedSize) {
@@ -124,16 +124,17 @@ TEST_F(Composer, ZoomFollowsTheFittedSize) {
     Picture* frame = nullptr;
     compose_frame(&frame, true, false, false);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->width, frame_width);
-    EXPECT_EQ(frame->height, frame_height);
+    EXPECT_EQ(frame->width, show::state().frame_width);
+    EXPECT_EQ(frame->height, show::state().frame_height);
     EXPECT_LE(frame->width, 400);
-    EXPECT_DOUBLE_EQ(active_scene->zoom_x, double(frame_width) / native_width);
+    EXPECT_DOUBLE_EQ(show::state().active_scene->zoom_x,
+                     double(show::state().frame_width) / show::state().native_width);
 }
 
 TEST_F(Composer, SameClockSameFrames) {
     uint64_t first[12], second[12];
     for (uint64_t* hashes : {first, second}) {
-        reset_composer();
+        show::state() = show::ShowState{};
         clock.advance_ms(7);  // a different start time must not matter
         movie_style = 7;
         for (int i = 0; i < 12; ++i) {
@@ -151,19 +152,19 @@ TEST_F(Composer, SameClockSameFrames) {
 TEST_F(Composer, ForcedRebuildAtTheSameZoomStartsFromTheCaches) {
     emblem_picture = std::make_unique<Picture>(40, 20, rgb(255, 255, 255));
     compose_frame(nullptr, false, false, false);
-    uint64_t before = hash_of(*source_picture);
+    uint64_t before = hash_of(*show::state().source_picture);
     // The movie picture changes under the composer; only a real rebuild would see it.
     movie_picture->fill(rgb(9, 9, 9));
     ASSERT_TRUE(prepare_source(1.0, 1.0, true));
-    EXPECT_EQ(hash_of(*source_picture), before);
+    EXPECT_EQ(hash_of(*show::state().source_picture), before);
     // A new colour setting is applied on top of the cached picture.
     settings.color_source_mode = 1;
     ASSERT_TRUE(prepare_source(1.0, 1.0, true));
-    EXPECT_NE(hash_of(*source_picture), before);
+    EXPECT_NE(hash_of(*show::state().source_picture), before);
     // Another zoom crops and scales again, from the changed movie.
     settings.color_source_mode = 0;
     ASSERT_TRUE(prepare_source(0.5, 0.5, false));
-    EXPECT_EQ(source_picture->pixel(3, 3), rgb(9, 9, 9));
+    EXPECT_EQ(show::state().source_picture->pixel(3, 3), rgb(9, 9, 9));
     EXPECT_FALSE(prepare_source(0.5, 0.5, false)) << "nothing changed";
     display_bpp = 16;
     EXPECT_TRUE(prepare_source(0.5, 0.5, false)) << "a new depth rebuilds";
@@ -180,8 +181,8 @@ TEST_F(Composer, PrecisionFollowsTheDisplayAndTheSetting) {
         settings.color_depth_index = c.depth_index;
         prepare_source(1.0, 1.0, true);
         bool flat = true;
-        for (size_t i = 0; i < source_picture->pixel_count(); ++i) {
-            flat &= source_picture->pixels[i] == rgb(128, 128, 128);
+        for (size_t i = 0; i < show::state().source_picture->pixel_count(); ++i) {
+            flat &= show::state().source_picture->pixels[i] == rgb(128, 128, 128);
         }
         EXPECT_EQ(!flat, c.dithered) << c.bpp << " bits, depth index " << c.depth_index;
     }
@@ -212,29 +213,29 @@ TEST_F(Composer, EmblemShowsTenSecondsInThirty) {
         compose_frame(nullptr, false, false, false);
     };
     step(0);
-    EXPECT_EQ(emblem_shown, 0);
+    EXPECT_EQ(show::state().emblem_shown, 0);
     step(19'900);
-    EXPECT_EQ(emblem_shown, 0);
+    EXPECT_EQ(show::state().emblem_shown, 0);
     step(200);
-    EXPECT_EQ(emblem_shown, 1) << "shown after 20 s hidden";
-    uint32_t shown_at = cycle_start;
+    EXPECT_EQ(show::state().emblem_shown, 1) << "shown after 20 s hidden";
+    uint32_t shown_at = show::state().cycle_start;
     step(9'900);
-    EXPECT_EQ(emblem_shown, 1);
+    EXPECT_EQ(show::state().emblem_shown, 1);
     step(200);
-    EXPECT_EQ(emblem_shown, 0) << "hidden after 10 s shown";
-    EXPECT_GT(cycle_start, shown_at);
+    EXPECT_EQ(show::state().emblem_shown, 0) << "hidden after 10 s shown";
+    EXPECT_GT(show::state().cycle_start, shown_at);
 
     // SPACE while hidden shows it at once and the count starts again from 0.
     step(5'000);
-    emblem_shown = 1;
+    show::state().emblem_shown = 1;
     step(40);
-    EXPECT_EQ(emblem_shown, 1);
-    EXPECT_EQ(cycle_start, time_get_time());
+    EXPECT_EQ(show::state().emblem_shown, 1);
+    EXPECT_EQ(show::state().cycle_start, time_get_time());
 }
 
 // The first camera's position after a few frames while the cursor moves right.
 double camera_after_mouse(VirtualClock& clock, bool cursor_moves) {
-    reset_composer();
+    show::state() = show::ShowState{};
     static int32_t cursor_x;
     cursor_x = 100;
     read_cursor_position = [](int32_t* x, int32_t* y) {
@@ -247,7 +248,9 @@ double camera_after_mouse(VirtualClock& clock, bool cursor_moves) {
         if (cursor_moves) cursor_x += 30;
         clock.advance_ms(40);
     }
-    Camera* camera = active_scene->layers[0] ? active_scene->layers[0]->camera.get() : nullptr;
+    Camera* camera = show::state().active_scene->layers[0]
+                         ? show::state().active_scene->layers[0]->camera.get()
+                         : nullptr;
     return camera ? camera->pos_x : -1.0;
 }
 
@@ -282,7 +285,7 @@ TEST_F(Composer, DisplaySetUpTakesTheCursorAsTheLastPosition) {
         *y = 50;
         return true;
     };
-    auto camera_x = [] { return active_scene->layers[0]->camera->pos_x; };
+    auto camera_x = [] { return show::state().active_scene->layers[0]->camera->pos_x; };
     compose_frame(nullptr, false, false, false);
     double start = camera_x();
     cursor_x = 300;
@@ -340,9 +343,9 @@ TEST_F(Composer, ColourStepsRunInOrderWithTheLevelsConverted) {
             apply_contrast(expected, 1.2);
             apply_brightness(expected, 0.8);
         }
-        ASSERT_EQ(source_picture->width, expected.width);
-        ASSERT_EQ(source_picture->height, expected.height);
-        EXPECT_EQ(std::memcmp(source_picture->pixels.get(), expected.pixels.get(),
+        ASSERT_EQ(show::state().source_picture->width, expected.width);
+        ASSERT_EQ(show::state().source_picture->height, expected.height);
+        EXPECT_EQ(std::memcmp(show::state().source_picture->pixels.get(), expected.pixels.get(),
                               expected.pixel_count() * 4),
                   0);
     }

@@ -237,7 +237,7 @@ bool save_picture(const std::string& path, const Picture& picture) {
 
 // Sets up the composer for a new run of one movie in one style.
 void start_movie(const Picture& picture, int32_t style, int32_t number) {
-    reset_composer();
+    show::state() = show::ShowState{};
     movie_picture = std::make_unique<Picture>(picture);
     movie_style = style;
     movie_number = number;
@@ -376,12 +376,13 @@ int run_bench(const Options& o, const Picture* given, VirtualClock& clock) {
             double memcpy_ms = copies.empty() ? 0.0 : spread_of(copies).median;
             int32_t w = frame ? frame->width : 0, h = frame ? frame->height : 0;
             if (o.csv) {
-                std::printf("%d,%d,%d,%d,%.4f,%.4f,%.4f,%.4f\n", int(style), int(size_class),
-                            int(w), int(h), s.median, s.min, s.max, memcpy_ms);
+                std::printf("%d,%d,%d,%d,%.4f,%.4f,%.4f,%.4f\n", int(style),
+                            int(show::state().size_class), int(w), int(h), s.median, s.min, s.max,
+                            memcpy_ms);
             } else {
                 std::printf("%5d %5d %5dx%-5d %10.3f %8.3f %8.3f %10.4f %8.1f\n", int(style),
-                            int(size_class), int(w), int(h), s.median, s.min, s.max, memcpy_ms,
-                            memcpy_ms > 0 ? s.median / memcpy_ms : 0.0);
+                            int(show::state().size_class), int(w), int(h), s.median, s.min, s.max,
+                            memcpy_ms, memcpy_ms > 0 ? s.median / memcpy_ms : 0.0);
             }
             std::fflush(stdout);
         }
@@ -424,6 +425,6 @@ int main(int argc, char** argv) {
     } else {
         result = render_frames(o, *picture, number, clock);
     }
-    reset_composer();
+    show::state() = show::ShowState{};
     return result;
 }
