@@ -4,9 +4,6 @@
 
 #include "common/random_generator.h"
 
-ColorRecord random_colour{};
-ColorRecord mixed_colour{};
-
 namespace {
 
 inline int32_t limit_channel(int32_t v) {

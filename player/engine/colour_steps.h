@@ -8,11 +8,6 @@
 #include "player/picture/color_records.h"
 #include "player/picture/picture.h"
 
-// The last transform the "Random Color" source made, and the last mix of the "Color Library"
-// source; kept for the dialog's buttons that store them into the libraries.
-extern ColorRecord random_colour;
-extern ColorRecord mixed_colour;
-
 // Maps every pixel through the record: per output channel, windowed inputs weighted, truncated,
 // offset by add and limited to 0–255.
 void apply_colour_transform(Picture& picture, const ColorRecord& record);

@@ -4,14 +4,15 @@
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "player/engine/colour_steps.h"
+#include "player/show/show_state.h"
 
 void apply_colour_source(Picture& picture, int32_t mode, int32_t* transform_index,
                          int32_t* colour_index, int32_t colour_index2, double mix, uint32_t seed,
                          int32_t power) {
     switch (mode) {
         case colour_source_random:
-            make_random_colour(random_colour, seed, power);
-            apply_colour_transform(picture, random_colour);
+            make_random_colour(show::state().random_colour, seed, power);
+            apply_colour_transform(picture, show::state().random_colour);
             break;
         case colour_source_library: {
             if (!color_lib.select_item_wrapped(colour_index)) return;
@@ -21,7 +22,7 @@ void apply_colour_source(Picture& picture, int32_t mode, int32_t* transform_inde
             ColorRecord b{};
             color_lib.read_item(colour_index2, &b);
             mix_colour_transforms(a, b, mix);
-            mixed_colour = a;
+            show::state().mixed_colour = a;
             apply_colour_transform(picture, a);
             break;
         }

@@ -1,14 +1,15 @@
 #pragma once
 // What the show keeps between frames, in one object: the composer's scenes and pictures, the
-// frame sizes, the emblem's cycle, and the caches the composer keeps to skip work that would
-// give the same picture again. A fresh object is the show of a program just started: a new run
-// in the same process (tools, tests) assigns one.
+// frame sizes, the emblem's cycle, the colour source's last transforms, and the caches the composer
+// keeps to skip work that would give the same picture again. A fresh object is the show of a
+// program just started: a new run in the same process (tools, tests) assigns one.
 
 #include <cstdint>
 #include <memory>
 
 #include "player/engine/colour_mixer.h"
 #include "player/engine/scene.h"
+#include "player/picture/color_records.h"
 #include "player/picture/picture.h"
 
 namespace show {
@@ -29,6 +30,11 @@ struct ShowState {
     uint32_t cycle_start = 0;
     int32_t effects_time = 0;     // milliseconds of scene update and emblem in the last frame
     bool movie_changing = false;  // a movie change is being carried out
+
+    // The last transform the "Random Color" source made, and the last mix of the "Color Library"
+    // source; kept for the dialog's buttons that store them into the libraries.
+    ColorRecord random_colour{};
+    ColorRecord mixed_colour{};
 
     // The composer's own: the source before the colour steps and the emblem at the last zoom,
     // with the zoom and depth they were made for.

@@ -7,6 +7,7 @@
 #include "player/data/settings.h"
 #include "player/engine/colour_steps.h"
 #include "player/show/colour_source.h"
+#include "player/show/show_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST_F(ColourSource, RandomModeKeepsTheTransformItMade) {
     apply_colour_source(p, colour_source_random, &t, &c, 0, 0.0, 4242, 2);
     ColorRecord made{};
     make_random_colour(made, 4242, 2);
-    EXPECT_EQ(std::memcmp(&random_colour, &made, sizeof made), 0);
+    EXPECT_EQ(std::memcmp(&show::state().random_colour, &made, sizeof made), 0);
     apply_colour_transform(expected, made);
     EXPECT_TRUE(same(p, expected));
 }
@@ -91,7 +92,9 @@ TEST_F(ColourSource, LibraryModeWrapsTheIndexAndMixes) {
     Picture expected = sample();
     apply_colour_transform(expected, red_only());
     EXPECT_TRUE(same(p, expected));
-    EXPECT_EQ(std::memcmp(&mixed_colour, &color_lib.current_item, sizeof mixed_colour), 0);
+    EXPECT_EQ(std::memcmp(&show::state().mixed_colour, &color_lib.current_item,
+                          sizeof show::state().mixed_colour),
+              0);
 
     // −100 % is item b; an index b beyond the library leaves b zero, which mix 0 never reads.
     c = 0;
