@@ -18,6 +18,7 @@
 #include "player/shell/frame_loop.h"
 #include "player/shell/show_windows.h"
 #include "player/shell/wallpaper.h"
+#include "player/show/show_state.h"
 #include "player/startup/startup_state.h"
 
 bool settings_changed = false;
@@ -227,11 +228,11 @@ bool command(WindowHandle dialog, int id) {
             refresh(dialog);
             return true;
         case random_to_library_id:
-            add_colour_item(random_colour);
+            add_colour_item(show::state().random_colour);
             refresh(dialog);
             return true;
         case mix_to_library_id:
-            add_transform_item(mixed_colour);
+            add_transform_item(show::state().mixed_colour);
             refresh(dialog);
             return true;
         case reset_id:

@@ -34,16 +34,17 @@ void present(DeviceContext* target, const DeviceContext* source, int client_widt
              int client_height) {
     const int mode = settings.fullscrn_blt_mode;
     if (mode == 1) {
-        stretch_blt(target, 0, 0, client_width, client_height, source, 0, 0, frame_width,
-                    frame_height, SRCCOPY);
+        stretch_blt(target, 0, 0, client_width, client_height, source, 0, 0,
+                    show::state().frame_width, show::state().frame_height, SRCCOPY);
     } else if (mode == 2) {
-        const int x = (client_width - frame_width) / 2;
-        const int y = (client_height - frame_height) / 2;
+        const int x = (client_width - show::state().frame_width) / 2;
+        const int y = (client_height - show::state().frame_height) / 2;
         if (last_mode_drawn != 2) paint_background(target, client_width, client_height, y != 0);
-        bit_blt(target, x, y, frame_width, frame_height, source, 0, 0, SRCCOPY);
+        bit_blt(target, x, y, show::state().frame_width, show::state().frame_height, source, 0, 0,
+                SRCCOPY);
     } else if (client_width > 18) {
-        stretch_blt(target, 9, 0, client_width - 18, client_height, source, 0, 0, frame_width,
-                    frame_height, SRCCOPY);
+        stretch_blt(target, 9, 0, client_width - 18, client_height, source, 0, 0,
+                    show::state().frame_width, show::state().frame_height, SRCCOPY);
     }
     last_mode_drawn = mode;
 }
@@ -58,7 +59,7 @@ void delete_preview_bitmap() {
 }
 
 void draw_dialog_preview(WindowHandle dialog, bool* settings_changed) {
-    effects_time = 0;
+    show::state().effects_time = 0;
     if (preview_rebuild || preview_new_picture) compose_frame(nullptr, true, true, true);
     if (live_screensize_index != last_size_index || preview_new_picture) {
         preview_bitmap.reset();
@@ -74,9 +75,10 @@ void draw_dialog_preview(WindowHandle dialog, bool* settings_changed) {
         return;
     if (!preview_bitmap) {
         fit_frame_size(client.right, client.bottom);
-        display_width = frame_width;
-        display_height = frame_height;
-        preview_bitmap = create_dib_section(frame_width, frame_height, 32, nullptr);
+        display_width = show::state().frame_width;
+        display_height = show::state().frame_height;
+        preview_bitmap =
+            create_dib_section(show::state().frame_width, show::state().frame_height, 32, nullptr);
     }
     if (!preview_bitmap || !preview_bitmap->bits()) return;
     std::unique_ptr<DeviceContext> dc = get_dc(control);
@@ -86,7 +88,8 @@ void draw_dialog_preview(WindowHandle dialog, bool* settings_changed) {
     Picture* frame = nullptr;
     std::unique_ptr<Picture> depth_test;
     if (settings.show_depth_test) {
-        depth_test = std::make_unique<Picture>(frame_width, frame_height, 0u);
+        depth_test =
+            std::make_unique<Picture>(show::state().frame_width, show::state().frame_height, 0u);
         draw_depth_test(*depth_test);
         frame = depth_test.get();
     } else if (*settings_changed) {
