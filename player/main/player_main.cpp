@@ -1,7 +1,5 @@
 #include "player/main/player_main.h"
 
-#include <cstdio>
-
 #include "common/folders.h"
 #include "common/millisecond_clock.h"
 #include "common/sound_link.h"
@@ -12,7 +10,9 @@
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
+#include "player/dialogs/about_box.h"
 #include "player/dialogs/configure_dialog.h"
+#include "player/dialogs/supercfg_dialog.h"
 #include "player/display/display_device.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
@@ -97,12 +97,15 @@ int run_preview() {
                         false);
 }
 
-int dialog_not_available(const char* dialog) {
-    std::fprintf(stderr,
-                 "cfxplayer: the %s is not part of this build; use the switches w (windowed "
-                 "show), s (screen saver), t N (test show) or p HANDLE (preview).\n",
-                 dialog);
-    return exit_program(exit_no_dialogs, false);
+void about_box_over(WindowHandle owner) {
+    run_about_box(owner);
+}
+
+int run_supercfg(bool owned) {
+    // With the switch c the dialog belongs to whatever window is in front as it opens.
+    const WindowHandle owner = owned ? get_foreground_window() : 0;
+    if (run_supercfg_dialog(owner) < 0) return exit_program(exit_no_show_window, true);
+    return exit_program(exit_normal, false);
 }
 
 }  // namespace
@@ -114,6 +117,7 @@ int player_main(const char* command_line, int show_command) {
     read_cursor_position = cursor_position;
     report_display_error = report_display_failure;
     show_test_item = show_test_item_text;
+    open_about_box = about_box_over;
     main_window = get_foreground_window();
 
     parse_command_line(command_line);
@@ -140,7 +144,7 @@ int player_main(const char* command_line, int show_command) {
 
     switch (start_mode) {
         case StartMode::SuperCfgDialog:
-            return dialog_not_available("SuperCfg dialog (no switch, or the switch c)");
+            return run_supercfg(supercfg_owned);
         case StartMode::ConfigureDialog:
             // A dialog that cannot be made leaves the loop nothing to serve.
             if (run_configure_dialog() != 0) return exit_program(exit_no_show_window, true);

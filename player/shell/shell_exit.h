@@ -19,9 +19,6 @@ constexpr int exit_no_preview_parent = 24;
 constexpr int exit_no_preview_window = 25;
 constexpr int exit_no_preview_display = 26;
 constexpr int exit_saver_frame_failed = 27;
-// The dialogs are not part of this program yet: their switches end with this code and a line on
-// standard error.
-constexpr int exit_no_dialogs = 30;
 
 // The text of the exit-code box for the code, ending with a line feed; "" for codes below 1.
 std::string error_box_text(int code);

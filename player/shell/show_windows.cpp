@@ -16,6 +16,7 @@
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
 
+void (*open_about_box)(WindowHandle owner) = nullptr;
 bool close_allowed = false;
 bool first_move_seen = false;
 Point wake_reference;
@@ -384,7 +385,7 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
         case WM_COMMAND:
             switch (low_word(wparam)) {
                 case command_about:
-                    // The About box arrives with the dialogs; until then the command does nothing.
+                    if (open_about_box) open_about_box(window);
                     return 0;
                 case command_exit:
                     post_message(window, WM_CLOSE, 0, 0);

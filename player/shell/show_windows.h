@@ -26,6 +26,10 @@ constexpr uint32_t command_web_page = 40001;
 constexpr uint32_t reload_settings_message = WM_APP + 1;  // the visual settings changed
 constexpr uint32_t change_movie_message = WM_APP + 2;     // the current movie was chosen anew
 
+// Opens the About box over the window (menu command 1000); installed by the program's entry,
+// since the dialogs stand above the shell. Null: the command does nothing.
+extern void (*open_about_box)(WindowHandle owner);
+
 // Input state.
 extern bool close_allowed;      // WM_CLOSE is ignored by the screen saver while false
 extern bool first_move_seen;    // the screen saver had its first mouse notification
