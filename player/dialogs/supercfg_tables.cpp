@@ -53,7 +53,7 @@ const SuperCfgCheck supercfg_checks[supercfg_check_count] = {
 };
 
 int32_t movie_slider_maximum(const SuperCfgRecord& record) {
-    return std::max<int32_t>(0, record.Lastrec - 1);
+    return int32_t(std::max<int64_t>(0, int64_t(record.Lastrec) - 1));
 }
 
 std::string movie_label_at(int position) {

@@ -52,13 +52,13 @@ test_exit_codes() {
     expect_no_box 24
     start_player /p 4242
     expect_no_box 24
-    note "the dialogs are not in this build: a clear message and a failure, no crash"
+    note "no switch, /c and /c with a handle open the SuperCfg dialog; Esc ends it with 0"
     for switch in "" /c /c:1234; do
         start_player $switch
-        player_exit_code 30
-        got=$?
-        [ $got -ne 0 ] && [ $got -lt 128 ] || fail "switch '$switch' ended with $got"
-        grep -q "not part of this build" "$session_work/player.err" || fail "no message for '$switch'"
+        wait_window "$title" 30 || fail "no dialog for switch '$switch'"
+        focus "$found_window"
+        xdotool key --window "$found_window" Escape
+        expect_no_box 0
     done
     note "no playlist: 10 with a box, even for the screen saver"
     cp "$data/playlist.bin" "$session_work/playlist.bin"

@@ -3,3 +3,5 @@ cfx_test(dialogs_configure_tables_test LABEL unit SOURCES unit/dialogs_configure
   LIBS cfx_dialogs)
 cfx_test(dialogs_configure_test LABEL unit SOURCES unit/dialogs_configure_test.cpp
   LIBS cfx_dialogs ENV SDL_VIDEODRIVER=dummy)
+cfx_test(dialogs_supercfg_test LABEL unit SOURCES unit/dialogs_supercfg_test.cpp
+  LIBS cfx_dialogs ENV SDL_VIDEODRIVER=dummy)
