@@ -57,7 +57,7 @@ test_exit_codes() {
         start_player $switch
         wait_window "$title" 30 || fail "no dialog for switch '$switch'"
         focus "$found_window"
-        xdotool key --window "$found_window" Escape
+        xdotool key Escape
         expect_no_box 0
     done
     note "no playlist: 10 with a box, even for the screen saver"
