@@ -10,8 +10,11 @@
 #include "common/sound_link.h"
 #include "platform/core/clock.h"
 #include "platform/core/process.h"
+#include "platform/window/message_box.h"
+#include "platform/window/screen_windows.h"
 #include "sound/audio/library_logging.h"
 #include "sound/channel_playback.h"
+#include "sound/sound_dialog.h"
 
 namespace {
 
@@ -67,20 +70,39 @@ int run_quit_mode() {
     return exit_success;
 }
 
-int run_configuration_mode() {
+int run_configuration_mode(DialogObserver observer) {
     // The generator is started so that settings can be heard while they are edited.
-    bool reached = ensure_sound_player(program_folder());
-    std::fprintf(stderr, reached
-                             ? "cfxsound: the sound configuration dialog is not available in this "
-                               "build; a sound generator is running.\n"
-                             : "cfxsound: the sound configuration dialog is not available in this "
-                               "build, and no sound generator could be started.\n");
+    if (!ensure_sound_player(program_folder())) message_beep(0xFFFFFFFFu);
+    if (!open_screen()) {
+        std::fprintf(stderr,
+                     "cfxsound: exit %d: there is no display to show the sound configuration "
+                     "dialog on\n",
+                     exit_no_window);
+        return exit_no_window;
+    }
+    WindowHandle dialog = create_dialog(&sound_dialog_template, 0, sound_dialog_procedure);
+    if (!dialog) {
+        std::fprintf(stderr,
+                     "cfxsound: exit %d: the sound configuration dialog could not be created\n",
+                     exit_no_window);
+        return exit_no_window;
+    }
+    // Every message keeps the generator's sound up while the dialog is used.
+    Message message;
+    while (get_message(&message, 0, 0, 0) > 0) {
+        is_dialog_message(dialog, &message);
+        post_to_sound_player(sound_keep_alive_message);
+        if (observer) observer(dialog);
+    }
+    post_to_sound_player(sound_stop_message);
+    destroy_window(dialog);
     return exit_success;
 }
 
 }  // namespace
 
-int run_sound_player(int argc, char** argv, GeneratorObserver observer) {
+int run_sound_player(int argc, char** argv, GeneratorObserver generator_observer,
+                     DialogObserver dialog_observer) {
     const CommandLine line = read_command_line(argc, argv);
     if (line.help) {
         std::fputs(usage_text, stdout);
@@ -97,10 +119,10 @@ int run_sound_player(int argc, char** argv, GeneratorObserver observer) {
     int exit_code;
     switch (line.words) {
         case 0:
-            exit_code = run_configuration_mode();
+            exit_code = run_configuration_mode(dialog_observer);
             break;
         case 1:
-            exit_code = run_generator(observer);
+            exit_code = run_generator(generator_observer);
             break;
         default:
             exit_code = run_quit_mode();

@@ -10,3 +10,12 @@ cfx_test(sound_generator_test LABEL integration
 add_dependencies(sound_generator_test cfxsound cfxsound_observed)
 target_compile_definitions(sound_generator_test PRIVATE
   OBSERVED_SOUND_PLAYER="$<TARGET_FILE:cfxsound_observed>")
+
+# The sound configuration dialog on an X server of its own, with the generator it starts.
+cfx_test(sound_dialog_test LABEL integration
+  SOURCES integration/sound_dialog_test.cpp
+  LIBS cfx_sound
+  TIMEOUT 180)
+add_dependencies(sound_dialog_test cfxsound_observed)
+target_compile_definitions(sound_dialog_test PRIVATE
+  OBSERVED_SOUND_PLAYER="$<TARGET_FILE:cfxsound_observed>")

@@ -6,12 +6,17 @@
 //                                        of them changes
 //   CFXSOUND_TEST_SILENCE_LIMIT_S=<n>    seconds of silence that end a generator with
 //                                        stay_running 0, in place of 60
+//   CFXSOUND_TEST_DIALOG_FILE=<path>     the configuration dialog writes there, whenever it
+//                                        changed, its client origin on the screen, its dialog
+//                                        base units and, a line each, every box's check and
+//                                        every slider's position and value label
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "common/record_file.h"
+#include "sound/sound_dialog.h"
 #include "sound/sound_player.h"
 #include "sound/sound_state.h"
 
@@ -45,6 +50,30 @@ void report_status() {
     }
 }
 
+std::string dialog_path;
+std::string last_dialog_report;
+
+void report_dialog(WindowHandle dialog) {
+    Point origin;
+    client_to_screen(dialog, &origin);
+    int base_x = 0, base_y = 0;
+    dialog_base_units(&base_x, &base_y);
+    std::string report = "origin " + std::to_string(origin.x) + " " + std::to_string(origin.y) +
+                         "\nunits " + std::to_string(base_x) + " " + std::to_string(base_y) + "\n";
+    for (const SoundBox& box : sound_boxes)
+        report += std::to_string(box.id) + " " +
+                  std::to_string(is_dlg_button_checked(dialog, box.id)) + "\n";
+    for (const SoundSlider& slider : sound_sliders) {
+        report +=
+            std::to_string(slider.slider_id) + " " +
+            std::to_string(send_dlg_item_message(dialog, slider.slider_id, TBM_GETPOS, 0, 0)) +
+            " " + get_dlg_item_text(dialog, slider.value_id) + "\n";
+    }
+    if (report == last_dialog_report) return;
+    if (write_record(dialog_path.c_str(), report.data(), int32_t(report.size())))
+        last_dialog_report = report;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,5 +88,10 @@ int main(int argc, char** argv) {
         status_path = path;
         observer = report_status;
     }
-    return run_sound_player(argc, argv, observer);
+    DialogObserver dialog_observer = nullptr;
+    if (const char* path = std::getenv("CFXSOUND_TEST_DIALOG_FILE")) {
+        dialog_path = path;
+        dialog_observer = report_dialog;
+    }
+    return run_sound_player(argc, argv, observer, dialog_observer);
 }

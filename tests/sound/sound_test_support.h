@@ -94,3 +94,37 @@ inline double tone_frequency(const std::vector<float>& stereo, int channel, int 
     if (count < 2) return 0;
     return double(count - 1) * rate / double(last - first);
 }
+
+struct Wav {
+    int channels = 0, rate = 0, bits = 0;
+    std::vector<float> samples;  // interleaved, full scale ±1
+};
+
+// Reads a PCM WAV file: the fmt chunk, then the data chunk (to the end of the file when the
+// writer left its size open).
+inline Wav read_wav(const std::filesystem::path& path) {
+    Wav wav;
+    auto bytes = read_file_bytes(path);
+    auto u32 = [&](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    auto u16 = [&](size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); };
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return wav;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        uint32_t size = u32(at + 4);
+        if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && at + 24 <= bytes.size()) {
+            wav.channels = u16(at + 10);
+            wav.rate = int(u32(at + 12));
+            wav.bits = u16(at + 22);
+        } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            size_t end = std::min(bytes.size(), at + 8 + size_t(size));
+            for (size_t p = at + 8; p + 2 <= end && wav.bits == 16; p += 2)
+                wav.samples.push_back(float(int16_t(u16(p))) / 32768.0f);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return wav;
+}
