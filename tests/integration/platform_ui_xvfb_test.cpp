@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,15 @@ class Xvfb : public ::testing::Test {
         screen.assign(std::istreambuf_iterator<char>(file), {});
         ASSERT_EQ(screen.size(), size_t(800 * 600 * 3));
     }
+    // Takes screenshots until the test sees what it waits for in one of them, for at most ten
+    // seconds; the last one stays in screen for the checks that follow.
+    void screenshot_until(const std::function<bool()>& seen) {
+        for (int i = 0; i < 100; ++i) {
+            screenshot();
+            if (HasFatalFailure() || seen()) return;
+            usleep(100000);
+        }
+    }
     void save_png(const std::string& path) { run({"import", "-window", "root", path}, display); }
     Pixel at(int x, int y) const {
         size_t i = (size_t(y) * 800 + size_t(x)) * 3;
@@ -272,8 +282,7 @@ class XvfbWindow : public Xvfb {
         EXPECT_EQ(line, "LBUTTONDOWN 30 40");
 
         // The client area is painted; the bar above it is the layer's.
-        usleep(200000);
-        screenshot();
+        screenshot_until([&] { return near(at(x + 160, y + 20 + 120), 255, 0, 0); });
         Pixel client = at(x + 160, y + 20 + 120);
         EXPECT_TRUE(near(client, 255, 0, 0)) << client.r << " " << client.g << " " << client.b;
         Pixel bar = at(x + 300, y + 10);
@@ -285,8 +294,7 @@ class XvfbWindow : public Xvfb {
         // The popup: a click on the title, then on "About" (second line of the popup).
         xdotool({"mousemove", "--sync", std::to_string(x + 12), std::to_string(y + 10)});
         xdotool({"click", "1"});
-        usleep(300000);
-        screenshot();
+        screenshot_until([&] { return near(at(x + 60, y + 20 + 3 + 8 + 8), 212, 208, 200); });
         Pixel popup = at(x + 60, y + 20 + 3 + 8 + 8);
         EXPECT_TRUE(near(popup, 212, 208, 200) || depth == 16)
             << popup.r << " " << popup.g << " " << popup.b;
@@ -344,10 +352,9 @@ TEST_F(Xvfb, DialogKeyboardMouseAndLook) {
     std::string window = xdotool({"search", "--sync", "--name", "cfx demo dialog"});
     ASSERT_FALSE(window.empty());
     xdotool({"windowactivate", "--sync", window});
-    usleep(300000);
     int x = 0, y = 0;
     geometry(window, &x, &y);
-    screenshot();
+    screenshot_until([&] { return near(at(x + 14, y + 15), 0, 0, 0); });
     if (const char* shots = getenv("CFX_SCREENSHOT_DIR"))
         save_png(std::string(shots) + "/dialog.png");
     EXPECT_TRUE(near(at(x + 4, y + 4), 212, 208, 200));
@@ -392,8 +399,7 @@ TEST_F(Xvfb, PreviewDrawsIntoAForeignWindowFollowsItAndEndsWithIt) {
     int x = 0, y = 0;
     geometry(id, &x, &y);
     EXPECT_EQ(line, "ORIGIN " + std::to_string(x) + " " + std::to_string(y));
-    usleep(300000);
-    screenshot();
+    screenshot_until([&] { return near(at(x + 199, y + 149), 0, 255, 0); });
     for (auto [px, py] : {std::pair{x + 100, y + 75}, {x + 199, y + 149}}) {
         Pixel p = at(px, py);
         EXPECT_TRUE(near(p, 0, 255, 0))
@@ -406,8 +412,7 @@ TEST_F(Xvfb, PreviewDrawsIntoAForeignWindowFollowsItAndEndsWithIt) {
     geometry(id, &nx, &ny);
     ASSERT_NE(nx, x);
     ASSERT_TRUE(wait_line(demo, "ORIGIN " + std::to_string(nx) + " " + std::to_string(ny)));
-    usleep(300000);
-    screenshot();
+    screenshot_until([&] { return near(at(nx + 100, ny + 75), 0, 255, 0); });
     EXPECT_TRUE(near(at(nx + 100, ny + 75), 0, 255, 0));
 
     // The host destroys its window: the preview ends cleanly, without an X error killing it.
@@ -446,8 +451,7 @@ TEST_F(Xvfb, FullScreenCoversTheScreenLosesItWithTheFocusAndHearsAltF4) {
     start(24);
     start_demo({"fullscreen"});
     ASSERT_TRUE(wait_line(demo, "READY"));
-    usleep(500000);
-    screenshot();
+    screenshot_until([&] { return near(at(799, 599), 0, 0, 255); });
     for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {0, 599}, {799, 599}, {400, 300}})
         EXPECT_TRUE(near(at(x, y), 0, 0, 255)) << x << "," << y;
     // Another window taking the focus takes the screen away until the show is active again.

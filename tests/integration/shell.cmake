@@ -5,6 +5,9 @@ add_executable(shell_preview_host ${CMAKE_CURRENT_LIST_DIR}/shell_preview_host.c
 find_package(X11 REQUIRED)
 target_link_libraries(shell_preview_host PRIVATE X11::X11)
 
+add_executable(shell_frame_watch ${CMAKE_CURRENT_LIST_DIR}/shell_frame_watch.cpp)
+target_link_libraries(shell_frame_watch PRIVATE X11::X11)
+
 add_executable(shell_post_message ${CMAKE_CURRENT_LIST_DIR}/shell_post_message.cpp)
 target_link_libraries(shell_post_message PRIVATE cfx_platform_window)
 
@@ -21,10 +24,6 @@ foreach(case exit_codes windowed mode_change saver_wake hotkeys overlays movies 
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_show_test.sh ${case} ${depth})
     set_tests_properties(shell_show_${case}_${depth} PROPERTIES
       LABELS integration TIMEOUT 300 FIXTURES_REQUIRED shell_pack
-      ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>;CFX_POST_MESSAGE=$<TARGET_FILE:shell_post_message>")
-    # Key sequences whose key-downs must each be seen on their own.
-    if(case STREQUAL hotkeys)
-      set_tests_properties(shell_show_${case}_${depth} PROPERTIES RUN_SERIAL TRUE)
-    endif()
+      ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>;CFX_POST_MESSAGE=$<TARGET_FILE:shell_post_message>;CFX_FRAME_WATCH=$<TARGET_FILE:shell_frame_watch>")
   endforeach()
 endforeach()

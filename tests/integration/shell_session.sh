@@ -4,7 +4,8 @@
 # find one another), and a pack of its own copied from the fixture pack. Everything a session
 # started is ended on exit, whatever happened.
 #
-# Needs: CFX_BUILD (the build folder), CFX_FIXTURE_PACK (a pack made by cfxpack new).
+# Needs: CFX_BUILD (the build folder), CFX_FIXTURE_PACK (a pack made by cfxpack new),
+# CFX_FRAME_WATCH (shell_frame_watch).
 
 set -u
 session_work=
@@ -258,8 +259,23 @@ screen_size() {
     xdpyinfo | awk '/dimensions:/ {split($2, s, "x"); print s[1], s[2]}'
 }
 
-# still_running <seconds>: the player is alive after that time (it had every chance to end).
+# frames_drawn [count] [seconds]: the screen changed that many times (4 unless told) within the
+# seconds (20 unless told). A show draws a frame only between rounds of its message queue, so once
+# it drew a few more frames it has dealt with every input sent before.
+frames_drawn() {
+    "$CFX_FRAME_WATCH" changes "${1:-4}" "${2:-20}"
+}
+
+# still_running [frames]: the player drew that many more frames (4 unless told) and is alive: it
+# had every chance to act on what came before. A show that closed its window draws no more, so
+# the wait runs out instead.
 still_running() {
+    frames_drawn "${1:-4}" && kill -0 "$player_pid" 2>/dev/null
+}
+
+# runs_for <seconds>: the player is alive after that time; only for checks of a timer of the show
+# itself, where the time is the point.
+runs_for() {
     sleep "$1"
     kill -0 "$player_pid" 2>/dev/null
 }
@@ -269,15 +285,22 @@ focus() {
     xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
 }
 
-# wait_picture <region WxH+X+Y> [seconds] [colours]: polls screenshots until the region shows a
-# picture (more than that many colours, 100 unless told); the last screenshot in picture_shot.
+# wait_picture <region WxH+X+Y> [seconds] [colours]: waits until the region shows a picture (more
+# than that many colours, 100 unless told).
 wait_picture() {
-    local region=$1 seconds=${2:-30} colours=${3:-100} i
-    for ((i = 0; i < seconds * 4; i++)); do
+    "$CFX_FRAME_WATCH" colours "${3:-100}" "${2:-30}" "$1"
+}
+
+# shot_picture <region WxH+X+Y> [seconds] [colours]: as wait_picture, and a screenshot that shows
+# the picture in picture_shot.
+shot_picture() {
+    local i
+    # The screen can go black for a moment between the watch and the shot: look again then.
+    for ((i = 0; i < 5; i++)); do
+        wait_picture "$@" || return 1
         picture_shot="$session_work/waiting.png"
         import -window root "$picture_shot" 2>/dev/null &&
-            [ "$(colour_count "$picture_shot" "$region")" -gt "$colours" ] && return 0
-        sleep 0.25
+            [ "$(colour_count "$picture_shot" "$1")" -gt "${3:-100}" ] && return 0
     done
     return 1
 }

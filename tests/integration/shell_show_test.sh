@@ -95,7 +95,7 @@ test_windowed() {
     wait_picture "$region" || fail "no picture in the window"
     local a b
     a=$(shot windowed-1)
-    sleep 0.5
+    frames_drawn 10 || fail "the show stopped drawing"
     b=$(shot windowed-2)
     convert "$a" -crop "$region" +repage "$session_work/wa.png"
     convert "$b" -crop "$region" +repage "$session_work/wb.png"
@@ -127,9 +127,9 @@ test_windowed() {
     note "Z and P change the live copies; Esc ends and saves them"
     focus "$window"
     xdotool key --window "$window" z
-    sleep 0.3
+    frames_drawn || fail "the show stopped drawing after Z"
     xdotool key --window "$window" p
-    sleep 0.3
+    frames_drawn || fail "the show stopped drawing after P"
     wait_window "$title" 10 || fail "the window went away"
     focus "$found_window"
     xdotool key --window "$found_window" Escape
@@ -189,13 +189,13 @@ saver_session() {
     wait_picture "200x200+$((sw / 2 - 100))+$((sh / 2 - 100))" 30 16 || fail "no picture on the screen"
 }
 
-# moves <dx> <count>: the pointer moves by dx pixels, count times, slowly enough for the show
-# to see each step.
+# moves <dx> <count>: the pointer moves by dx pixels, count times, each step seen by the show on
+# its own (it drew frames in between; after the last step the caller waits on what it expects).
 moves() {
     local i
     for ((i = 0; i < $2; i++)); do
+        ((i == 0)) || frames_drawn || fail "the show stopped drawing"
         xdotool mousemove_relative -- "$1" 0
-        sleep 0.3
     done
 }
 
@@ -211,21 +211,21 @@ test_saver_wake() {
     note "small moves: 1 pixel at a time never wakes it, a jump of 10 does"
     saver_session max_mouse_move=0
     moves 1 3
-    still_running 1 || fail "woken by small moves"
+    still_running || fail "woken by small moves"
     moves 10 1
     ends_soon "a jump of 10 pixels did not end it"
 
     note "big moves: 30 pixels at a time do not wake it, a jump of 150 does"
     saver_session max_mouse_move=1
     moves 30 3
-    still_running 1 || fail "woken by moves of 30"
+    still_running || fail "woken by moves of 30"
     moves 150 1
     ends_soon "a jump of 150 did not end it"
 
     note "never by the mouse: only keys and button releases"
     saver_session max_mouse_move=2
     moves 300 3
-    still_running 1 || fail "woken by the mouse although it should not be"
+    still_running || fail "woken by the mouse although it should not be"
     xdotool click 1
     ends_soon "a button release did not end it"
     saver_session max_mouse_move=2
@@ -235,7 +235,7 @@ test_saver_wake() {
     note "hotkeys on: SPACE toggles the emblem; hotkeys off: SPACE ends the show"
     saver_session max_mouse_move=2 enable_hotkeys=1
     xdotool key space
-    still_running 1 || fail "SPACE ended the show with hotkeys on"
+    still_running || fail "SPACE ended the show with hotkeys on"
     xdotool key Escape
     ends_soon "Esc did not end it"
     saver_session max_mouse_move=2 enable_hotkeys=0
@@ -247,19 +247,16 @@ test_saver_wake() {
     ends_soon "Alt+F4 did not end it"
 }
 
-# Keys one after the other, each given time to be seen on its own: key-downs that pile up during
-# a frame are dropped after the first (the function keys act on key-down), so these tests run on
-# their own (RUN_SERIAL), where a frame never takes a second.
+# Keys one after the other, each seen on its own: key-downs that pile up during a frame are
+# dropped after the first (the function keys act on key-down), and an arrow's request stays until
+# the playlist takes it, so every key waits until the show drew frames after it. The function keys
+# rebuild the picture's colours at once, which takes a while in a sanitizer build; the wait covers
+# that too.
 key_slowly() {
     local key
     for key in "$@"; do
         xdotool key "$key"
-        # The function keys rebuild the picture's colours at once, which takes a while in a
-        # sanitizer build; a key-down arriving meanwhile would be dropped.
-        case "$key" in
-            F[1-8]) sleep 2 ;;
-            *) sleep 1 ;;
-        esac
+        frames_drawn || fail "the show stopped drawing after $key"
     done
 }
 
@@ -267,10 +264,10 @@ test_hotkeys() {
     saver_session max_mouse_move=2
     note "keys that change the show and leave it running"
     key_slowly Up Down F1 F5 F4 Right Right 1 equal minus minus m p space F8 F8
-    still_running 0.5 || fail "a hotkey ended the show"
+    still_running || fail "a hotkey ended the show"
     # F1 −1000, F5 +1, F4 −1, F8 +1000 twice: mix 1000.
     key_slowly F12 F7 F12 F9 z
-    still_running 0.5 || fail "a hotkey ended the show"
+    still_running || fail "a hotkey ended the show"
     xdotool key Escape
     ends_soon "Esc did not end it"
     [ "$(settings_field color_correct_level)" = 1000 ] || fail "mix level $(settings_field color_correct_level)"
@@ -368,7 +365,7 @@ test_overlays() {
 
     note "text art: solid cells of few colours"
     saver_session max_mouse_move=2 fullscrn_blt_mode=2 screensize_index=10
-    wait_picture 64x64+480+352 || fail "no picture"
+    shot_picture 64x64+480+352 || fail "no picture"
     local normal="$session_work/art-0.png" art n_normal n_art=0 tries
     cp "$picture_shot" "$normal"
     n_normal=$(colour_count "$normal" 64x64+480+352)
@@ -420,7 +417,7 @@ test_movies() {
     start_player /s
     wait_window "$title" 30 || fail "no screen saver window"
     wait_for 20 sh -c "grep -q 'Actrec 2,' '$data/supercfg.bin'" || fail "Once did not move on: $(cat "$data/supercfg.bin")"
-    still_running 1.5 || fail "the show ended"
+    still_running 20 || fail "the show ended"
     [ "$(actrec)" = 2 ] || fail "Once moved on more than once: $(actrec)"
     [ "$(playlist_index 2)" = 0 ] || fail "movie 2 was loaded"
     kill -TERM "$player_pid"
@@ -431,14 +428,15 @@ test_movies() {
     write_supercfg 1 20 -1 0 0
     start_player /s
     wait_window "$title" 30 || fail "no screen saver window"
-    still_running 1 || fail "the show ended"
+    still_running || fail "the show ended"
     kill -TERM "$player_pid"
     expect_no_box 0
     [ "$(playlist_index 1)" = 0 ] || fail "the rotation moved although the movie never changes"
     write_supercfg 1 20 1 1 0
     start_player /t 3
     wait_window "$title" 30 || fail "no test show window"
-    still_running 2.5 || fail "the test show ended"
+    # A movie change by time would come after one second.
+    runs_for 2.5 || fail "the test show ended"
     kill -TERM "$player_pid"
     expect_no_box 0
     [ "$(actrec)" = 1 ] || fail "a test show changed the movie"
@@ -468,7 +466,7 @@ test_preview() {
     wait_picture "${w}x${h}+${x}+${y}" || fail "nothing drawn in the host"
     local a b
     a=$(shot preview-1)
-    sleep 0.5
+    frames_drawn 10 || fail "the preview stopped drawing"
     b=$(shot preview-2)
     local region="${w}x${h}+${x}+${y}"
     [ "$(colour_count "$a" "$region")" -gt 100 ] || fail "nothing drawn in the host"
@@ -517,9 +515,11 @@ test_preview() {
     kill "$host_pid"
 
     note "a preview 400 wide changes movies like the screen saver; 399 does not"
+    # Without the depth test of the settings above, which would keep any show on its movie.
+    write_settings max_mouse_move=2
     preview_host 399 300
     start_player /p "$host_id"
-    still_running 2 || { player_exit_code 1; fail "the preview ended with $?"; }
+    still_running 20 || { player_exit_code 1; fail "the preview ended with $?"; }
     [ "$(actrec)" = 1 ] || fail "a preview 399 wide changed the movie"
     kill -TERM "$player_pid"
     expect_no_box 0
@@ -567,7 +567,7 @@ TOOL
     key_slowly 1 w
     wait_for 20 test -s "$shot_file" || fail "no shot file"
     wait_for 20 grep -q "picture-uri-dark" "$session_work/bin/gsettings.log" || fail "the desktop was not asked"
-    still_running 0.5 || fail "W ended the show"
+    still_running || fail "W ended the show"
     xdotool key Escape
     ends_soon "Esc did not end it"
     read -r bw bh bbits < <(perl -e 'open F,"<",$ARGV[0] or die; binmode F; read F,$b,30;
@@ -589,7 +589,7 @@ test_signals() {
         wait_window "$title" 30 || fail "no show window"
         focus "$found_window"
         xdotool key --window "$found_window" z
-        sleep 0.5
+        frames_drawn || fail "the show stopped drawing after Z"
         kill -"$signal" "$player_pid"
         expect_no_box 0
         [ "$(settings_field fullscrn_blt_mode)" = 1 ] || fail "SIG$signal: live copy not saved"
