@@ -74,22 +74,30 @@ test_exit_codes() {
     mv "$session_work/data.1" "$data/data.1"
 }
 
+# placed_window <window>: waits until the show window has the frame size and stays where it is
+# while the show draws; its geometry "X Y W H" in placed.
+placed_window() {
+    wait_for 20 sh -c "xwininfo -id $1 | grep -q 'Width: [1-9][0-9][0-9]'" ||
+        fail "the window never got the frame size"
+    local i
+    placed=$(window_geometry "$1")
+    for ((i = 0; i < 20; i++)); do
+        frames_drawn || fail "the show stopped drawing"
+        local now
+        now=$(window_geometry "$1")
+        [ "$now" = "$placed" ] && return 0
+        placed=$now
+    done
+    fail "the window never stayed in place"
+}
+
 test_windowed() {
     write_supercfg 1 20 30 1 0
     start_player /w
     wait_window "$title" 30 || fail "no show window"
     local window=$found_window
-    wait_for 20 sh -c "xwininfo -id $window | grep -q 'Width: [1-9][0-9][0-9]'" ||
-        fail "the window never got the frame size"
-    # Placed and sized: the geometry stops changing.
-    local before="" now i
-    for ((i = 0; i < 40; i++)); do
-        now=$(window_geometry "$window")
-        [ "$now" = "$before" ] && break
-        before=$now
-        sleep 0.3
-    done
-    read -r x y w h <<<"$now"
+    placed_window "$window"
+    read -r x y w h <<<"$placed"
     note "window at $x $y, $w x $h"
     local region="$((w - 2))x$((h - 30))+$((x + 1))+$((y + 25))"
     wait_picture "$region" || fail "no picture in the window"
@@ -145,14 +153,9 @@ test_mode_change() {
         xrandr --addmode screen 800x600_60 || fail "could not add a second mode"
     start_player /w
     wait_window "$title" 30 || fail "no show window"
-    local window=$found_window before="" now i x y w h
-    for ((i = 0; i < 40; i++)); do
-        now=$(window_geometry "$window")
-        [ "$now" = "$before" ] && break
-        before=$now
-        sleep 0.3
-    done
-    read -r x y w h <<<"$now"
+    local window=$found_window i x y w h
+    placed_window "$window"
+    read -r x y w h <<<"$placed"
     note "window at $x $y, $w x $h on 1024 x 768"
     [ $((x + w)) -gt 800 ] || fail "the window fits 800 x 600 already; the test would show nothing"
     xrandr --output screen --mode 800x600_60 || fail "xrandr could not change the mode"
