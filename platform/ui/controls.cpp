@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/gdi/classic_draw.h"
+#include "platform/sdl/window_dc.h"
 #include "platform/ui/ui_state.h"
-#include "platform/window/classic_draw.h"
-#include "platform/window/window_dc.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/sdl/screen_windows.h"
 #include "platform/window/message_queue.h"
-#include "platform/window/screen_windows.h"
 
 enum class ControlKind {
     button,       // push button, check box or group box, by its BS_ style

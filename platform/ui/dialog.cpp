@@ -7,13 +7,13 @@
 #include <map>
 #include <utility>
 
+#include "platform/gdi/classic_draw.h"
 #include "platform/gdi/font.h"
+#include "platform/sdl/message_box.h"
+#include "platform/sdl/window_dc.h"
 #include "platform/ui/ui_scale.h"
 #include "platform/ui/ui_state.h"
-#include "platform/window/classic_draw.h"
-#include "platform/window/message_box.h"
 #include "platform/window/virtual_keys.h"
-#include "platform/window/window_dc.h"
 
 namespace {
 

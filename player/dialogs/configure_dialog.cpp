@@ -5,9 +5,9 @@
 
 #include "common/random_generator.h"
 #include "platform/core/clock.h"
+#include "platform/sdl/message_box.h"
+#include "platform/sdl/screen_windows.h"
 #include "platform/ui/dialog.h"
-#include "platform/window/message_box.h"
-#include "platform/window/screen_windows.h"
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "player/dialogs/configure_tables.h"

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "platform/gdi/gdi.h"
+#include "platform/sdl/screen_windows.h"
+#include "platform/sdl/window_dc.h"
 #include "platform/ui/dialog.h"
-#include "platform/window/screen_windows.h"
-#include "platform/window/window_dc.h"
 #include "player/data/settings.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"

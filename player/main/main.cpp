@@ -1,7 +1,7 @@
 // cfxplayer: the animated-picture player, its screen saver and its preview.
 #include <string>
 
-#include "platform/window/screen_windows.h"
+#include "platform/sdl/screen_windows.h"
 #include "player/main/player_main.h"
 #include "player/shell/quit_signals.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/core/resources.h"
-#include "platform/window/menu.h"
+#include "platform/sdl/menu.h"
 #include "platform/window/virtual_keys.h"
 
 // The emblem file made by cfxpack at build time, taken into the program as it is.

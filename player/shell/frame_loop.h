@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/window/menu.h"
+#include "platform/sdl/menu.h"
 #include "platform/window/window.h"
 
 // Sleep after each frame in milliseconds, indexed by the settings' sleep_index.

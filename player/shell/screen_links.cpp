@@ -4,8 +4,8 @@
 
 #include "platform/ddraw/screen.h"
 #include "platform/ddraw/sdl_screen.h"
-#include "platform/window/menu.h"
-#include "platform/window/screen_windows.h"
+#include "platform/sdl/menu.h"
+#include "platform/sdl/screen_windows.h"
 #include "player/display/display_window.h"
 #include "player/shell/show_windows.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/sound_link.h"
 #include "platform/core/process.h"
-#include "platform/window/message_box.h"
+#include "platform/sdl/message_box.h"
 #include "player/display/display_device.h"
 #include "player/startup/startup_state.h"
 

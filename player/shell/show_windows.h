@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/window/menu.h"
-#include "platform/window/screen_windows.h"
+#include "platform/sdl/menu.h"
+#include "platform/sdl/screen_windows.h"
 #include "platform/window/window.h"
 
 constexpr const char* show_window_class = "Pictovia Player";

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gdi/classic_draw.h"
+#include "platform/sdl/menu.h"
+#include "platform/sdl/message_box.h"
+#include "platform/sdl/window_dc.h"
 #include "platform/ui/dialog.h"
-#include "platform/window/classic_draw.h"
-#include "platform/window/menu.h"
-#include "platform/window/message_box.h"
 #include "platform/window/virtual_keys.h"
-#include "platform/window/window_dc.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/core/process.h"
-#include "platform/window/message_box.h"
+#include "platform/sdl/message_box.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "sound/sound_dialog.h"

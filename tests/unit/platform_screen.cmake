@@ -1,5 +1,5 @@
 cfx_test(platform_screen_input_test LABEL unit
-  SOURCES unit/platform_screen_input_test.cpp LIBS cfx_platform_window
+  SOURCES unit/platform_screen_input_test.cpp LIBS cfx_platform_sdl
   ENV SDL_VIDEODRIVER=dummy)
 cfx_test(platform_ui_dialog_test LABEL unit
   SOURCES unit/platform_ui_dialog_test.cpp LIBS cfx_platform_ui

@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/classic_draw.h"
 #include "platform/gdi/gdi.h"
-#include "platform/window/classic_draw.h"
-#include "platform/window/menu.h"
-#include "platform/window/message_box.h"
-#include "platform/window/screen_windows.h"
+#include "platform/sdl/menu.h"
+#include "platform/sdl/message_box.h"
+#include "platform/sdl/screen_windows.h"
+#include "platform/sdl/window_dc.h"
 #include "platform/window/virtual_keys.h"
-#include "platform/window/window_dc.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/gdi/classic_draw.h"
+#include "platform/sdl/message_box.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui_scale.h"
-#include "platform/window/classic_draw.h"
-#include "platform/window/message_box.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/support/temp_folder.h"
 

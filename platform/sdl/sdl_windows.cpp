@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sdl/screen_state.h"
 #include "platform/window/message_queue.h"
-#include "platform/window/screen_state.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_state.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/gdi/pixels.h"
-#include "platform/window/menu.h"
-#include "platform/window/screen_windows.h"
+#include "platform/sdl/menu.h"
+#include "platform/sdl/screen_windows.h"
 
 struct ScreenWindow {
     WindowHandle handle = 0;

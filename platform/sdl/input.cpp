@@ -5,8 +5,8 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "platform/sdl/screen_state.h"
 #include "platform/window/message_queue.h"
-#include "platform/window/screen_state.h"
 #include "platform/window/virtual_keys.h"
 
 bool window_in_tree(WindowHandle window, WindowHandle root);

@@ -4,10 +4,10 @@
 #include <map>
 #include <vector>
 
+#include "platform/gdi/classic_draw.h"
 #include "platform/gdi/font.h"
-#include "platform/window/classic_draw.h"
+#include "platform/sdl/screen_state.h"
 #include "platform/window/message_queue.h"
-#include "platform/window/screen_state.h"
 #include "platform/window/virtual_keys.h"
 
 namespace {

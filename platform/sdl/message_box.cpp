@@ -1,4 +1,4 @@
-#include "platform/window/message_box.h"
+#include "platform/sdl/message_box.h"
 
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/window/screen_state.h"
+#include "platform/sdl/screen_state.h"
 
 namespace {
 

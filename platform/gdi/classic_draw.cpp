@@ -1,4 +1,4 @@
-#include "platform/window/classic_draw.h"
+#include "platform/gdi/classic_draw.h"
 
 #include <algorithm>
 

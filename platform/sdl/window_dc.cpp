@@ -1,6 +1,6 @@
-#include "platform/window/window_dc.h"
+#include "platform/sdl/window_dc.h"
 
-#include "platform/window/screen_state.h"
+#include "platform/sdl/screen_state.h"
 
 void note_screen_caps(int width, int height, int bits_per_pixel) {
     DeviceCaps caps;
