@@ -9,8 +9,6 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/virtual_keys.h"
 
-bool window_in_tree(WindowHandle window, WindowHandle root);
-
 namespace {
 
 bool disabled(WindowHandle window) {

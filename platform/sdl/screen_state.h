@@ -75,3 +75,30 @@ void note_screen_caps(int width, int height, int bits_per_pixel);
 
 // Sends the window and its shown descendants to be painted again.
 void invalidate_tree(WindowHandle window);
+// True when root is the window or one of its ancestors.
+bool window_in_tree(WindowHandle window, WindowHandle root);
+
+// The backend's second X connection (queries and the bell), nullptr without X.
+typedef struct _XDisplay Display;
+Display* own_display();
+
+// Native windows and their styles (window_places.cpp).
+uint32_t style_of(WindowHandle window);
+void set_style_bits(WindowHandle window, uint32_t bits, bool on);
+// Gives a top-level window its native window (hidden) when it has none yet.
+bool make_native(ScreenWindow& window);
+// Puts the window's styles and size limits on its native window.
+void apply_style(ScreenWindow& window);
+// Tell the window of its client size and of its place, as after a change.
+void post_size(const ScreenWindow& window);
+void post_move(const ScreenWindow& window);
+
+// Foreign parents (foreign_windows.cpp).
+// From now on X errors about foreign windows mark them gone instead of ending the program.
+void watch_x_errors();
+// The window being made is the record adopt_foreign_window asked for.
+bool is_pending_foreign(const CreateStruct& create);
+// Makes the record stand for the foreign X window: false when SDL cannot take the window.
+bool attach_pending_foreign(ScreenWindow& window);
+// The foreign window's rectangle on the screen as the X server has it now.
+bool foreign_geometry(const ScreenWindow& window, Rect* rect);

@@ -1,0 +1,90 @@
+// Full screen for a top-level window, and what a window manager does when it ends.
+
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include "platform/sdl/screen_state.h"
+
+namespace {
+
+// A window manager gives a window leaving full screen the placement it remembers, some time
+// after we asked; a placement we set before that would be undone. Waits (at most half a second)
+// until the server shows the window smaller than the screen again.
+void wait_for_window_manager_restore(SDL_Window* sdl) {
+    Display* display = own_display();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!display || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    const int screen_width = DisplayWidth(display, DefaultScreen(display));
+    const int screen_height = DisplayHeight(display, DefaultScreen(display));
+    for (int i = 0; i < 50; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return;
+        if (attributes.width < screen_width || attributes.height < screen_height) break;
+        SDL_Delay(10);
+    }
+    SDL_PumpEvents();
+}
+
+}  // namespace
+
+bool enter_window_full_screen(WindowHandle handle, int width, int height, int refresh_rate) {
+    ScreenWindow* window = find_screen_window(handle);
+    if (!window || !window->top_level) return false;
+    if (!window->sdl && !show_window(handle, SW_SHOW) && !find_screen_window(handle)) return false;
+    window = find_screen_window(handle);
+    if (!window || !window->sdl) return false;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
+    int result = 0;
+    if (width == desktop.w && height == desktop.h &&
+        (refresh_rate == 0 || refresh_rate == desktop.refresh_rate)) {
+        result = SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_DisplayMode wanted = desktop, found;
+        wanted.w = width;
+        wanted.h = height;
+        wanted.refresh_rate = refresh_rate;
+        if (!SDL_GetClosestDisplayMode(0, &wanted, &found) || found.w != width || found.h != height)
+            return false;
+        if (SDL_SetWindowDisplayMode(window->sdl, &found) != 0) return false;
+        result = SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN);
+    }
+    if (result != 0) return false;
+    window->full_screen = true;
+    // Raised and given the keyboard now; losing the focus later takes the screen away.
+    window->has_focus = true;
+    window->rect = Rect{0, 0, width, height};
+    SDL_ShowWindow(window->sdl);
+    SDL_RaiseWindow(window->sdl);
+    SDL_SetWindowKeyboardGrab(window->sdl, SDL_TRUE);
+    SDL_DisableScreenSaver();
+    invalidate_tree(handle);
+    return true;
+}
+
+void leave_window_full_screen(WindowHandle handle) {
+    ScreenWindow* window = find_screen_window(handle);
+    if (!window || !window->sdl || !window->full_screen) return;
+    SDL_SetWindowKeyboardGrab(window->sdl, SDL_FALSE);
+    SDL_SetWindowFullscreen(window->sdl, 0);
+    window->full_screen = false;
+    wait_for_window_manager_restore(window->sdl);
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    SDL_GetWindowSize(window->sdl, &w, &h);
+    window->rect = Rect{x, y, x + w, y + h};
+    SDL_EnableScreenSaver();
+    apply_style(*window);
+    draw_menu_bar(*window, -1);
+    invalidate_tree(handle);
+}
+
+bool window_holds_screen(WindowHandle handle) {
+    ScreenWindow* window = find_screen_window(handle);
+    if (!window) return false;
+    if (!window->full_screen) return true;
+    if (window->minimized || !window->sdl) return false;
+    if (screen_state().driver != "x11") return true;  // nothing can take it away there
+    return window->has_focus;
+}
