@@ -6,20 +6,7 @@
 
 #include "platform/ddraw/x11_screen_size.h"
 #include "platform/gdi/gdi.h"
-
-namespace {
-
-bool layout_of_format(uint32_t format, PixelLayout* layout) {
-    int bpp = 0;
-    Uint32 r = 0, g = 0, b = 0, a = 0;
-    if (SDL_ISPIXELFORMAT_INDEXED(format) ||
-        !SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a)) {
-        return false;
-    }
-    return make_layout(SDL_BYTESPERPIXEL(format) * 8, r, g, b, layout);
-}
-
-}  // namespace
+#include "platform/gdi/sdl_pixel_format.h"
 
 std::unique_ptr<SdlScreen> SdlScreen::create() {
     // Must be set before the first window surface is made.
@@ -74,7 +61,7 @@ ScreenMode SdlScreen::desktop_mode() {
     SDL_DisplayMode m;
     if (SDL_GetDesktopDisplayMode(0, &m) == 0) {
         PixelLayout layout;
-        if (layout_of_format(m.format, &layout)) {
+        if (layout_of_sdl_format(m.format, &layout)) {
             mode = ScreenMode{m.w, m.h, layout.bits_per_pixel, m.refresh_rate, layout};
         } else {
             mode.width = m.w;
@@ -178,7 +165,7 @@ bool SdlScreen::lock_framebuffer(WindowHandle window, PixelView* view) {
     SDL_Surface* surface = SDL_GetWindowSurface(place.native);
     if (!surface) return false;
     PixelLayout layout;
-    if (!layout_of_format(surface->format->format, &layout)) return false;
+    if (!layout_of_sdl_format(surface->format->format, &layout)) return false;
     Rect area = intersect_rect(place.area, Rect{0, 0, surface->w, surface->h});
     if (area.empty()) return false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;

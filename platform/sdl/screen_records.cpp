@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/gdi/sdl_pixel_format.h"
 #include "platform/sdl/screen_state.h"
 
 ScreenState& screen_state() {
@@ -56,10 +57,7 @@ bool native_pixels(ScreenWindow& top, PixelView* view) {
     SDL_Surface* surface = SDL_GetWindowSurface(top.sdl);
     if (!surface || !surface->pixels) return false;
     PixelLayout layout;
-    const SDL_PixelFormat* f = surface->format;
-    if (!make_layout(f->BitsPerPixel == 24 ? 24 : f->BytesPerPixel * 8, f->Rmask, f->Gmask,
-                     f->Bmask, &layout))
-        return false;
+    if (!layout_of_sdl_format(surface->format->format, &layout)) return false;
     view->top = static_cast<uint8_t*>(surface->pixels);
     view->width = surface->w;
     view->height = surface->h;

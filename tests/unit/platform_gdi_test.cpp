@@ -1,5 +1,6 @@
 // Pixel layouts, blits, device contexts, DIB sections and text of the GDI layer.
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/pixels.h"
+#include "platform/gdi/sdl_pixel_format.h"
 
 namespace {
 
@@ -75,6 +77,34 @@ TEST(GdiPixelLayout, RejectsUnusableMasks) {
     EXPECT_FALSE(make_layout(32, 0xF0F000, 0xFF, 0, &layout));         // not one run
     EXPECT_TRUE(make_layout(32, 0xFF0000, 0xFF00, 0xFF, &layout));
     EXPECT_EQ(layout, layout_rgb32());
+}
+
+// Window surfaces, display modes and framebuffers all read SDL's formats through this one table.
+TEST(GdiSdlPixelFormat, StorageSizeAndMasksOrRefusal) {
+    struct Case {
+        uint32_t format;
+        bool usable;
+        PixelLayout layout;
+    };
+    const Case cases[] = {
+        {SDL_PIXELFORMAT_RGB888, true, layout_rgb32()},  // 24 bits of colour in 32
+        {SDL_PIXELFORMAT_ARGB8888, true, layout_rgb32()},
+        {SDL_PIXELFORMAT_BGR888, true, PixelLayout{32, 0xFF, 0xFF00, 0xFF0000, false}},
+        {SDL_PIXELFORMAT_BGR24, true, layout_rgb24()},  // blue, green, red bytes
+        {SDL_PIXELFORMAT_RGB565, true, layout_rgb565()},
+        {SDL_PIXELFORMAT_RGB555, true, layout_rgb555()},  // 15 bits of colour in 16
+        {SDL_PIXELFORMAT_INDEX8, false, {}},              // SDL's palette, not the layer's
+        {SDL_PIXELFORMAT_RGB332, false, {}},              // not the layer's palette either
+        {SDL_PIXELFORMAT_INDEX1MSB, false, {}},
+        {SDL_PIXELFORMAT_YV12, false, {}},
+        {SDL_PIXELFORMAT_UNKNOWN, false, {}},
+    };
+    for (const Case& c : cases) {
+        PixelLayout layout{0, 0, 0, 0, true};
+        EXPECT_EQ(layout_of_sdl_format(c.format, &layout), c.usable)
+            << SDL_GetPixelFormatName(c.format);
+        if (c.usable) EXPECT_EQ(layout, c.layout) << SDL_GetPixelFormatName(c.format);
+    }
 }
 
 TEST(GdiPixelCopy, FastPathsMatchReferenceForEveryLayoutPair) {
