@@ -3,7 +3,8 @@
 // sizes, full screen for a window, and the framebuffer of a window's client area.
 //
 // Everything else (surfaces, formats, blits, flips, lost surfaces) is plain memory in ddraw.cpp.
-// sdl_screen.h puts this on SDL2; memory_screen.h keeps it in memory for headless runs.
+// window_screen.h puts this on the window layer's windows, sdl_screen.h on bare SDL2 windows,
+// memory_screen.h keeps it in memory for headless runs.
 
 #include <vector>
 

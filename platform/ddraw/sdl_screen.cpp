@@ -21,11 +21,6 @@ SdlScreen::~SdlScreen() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void SdlScreen::set_window_lookup(WindowLookup lookup, void* context) {
-    lookup_ = lookup;
-    lookup_context_ = context;
-}
-
 void SdlScreen::attach_window(WindowHandle window, SDL_Window* native) {
     attached_[window] = native;
 }
@@ -35,25 +30,9 @@ void SdlScreen::detach_window(WindowHandle window) {
     had_focus_.erase(window);
 }
 
-bool SdlScreen::place_of(WindowHandle window, Place* place) const {
-    *place = Place{};
-    bool found = lookup_ && lookup_(window, lookup_context_, place) && place->native;
-    if (!found) {
-        auto it = attached_.find(window);
-        if (it == attached_.end() || !it->second) return false;
-        *place = Place{it->second, Rect{}};
-    }
-    if (place->area.empty()) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(place->native, &w, &h);
-        place->area = Rect{0, 0, w, h};
-    }
-    return true;
-}
-
 SDL_Window* SdlScreen::native_of(WindowHandle window) const {
-    Place place;
-    return place_of(window, &place) ? place.native : nullptr;
+    auto it = attached_.find(window);
+    return it == attached_.end() ? nullptr : it->second;
 }
 
 ScreenMode SdlScreen::desktop_mode() {
@@ -147,45 +126,38 @@ bool SdlScreen::holds_screen(WindowHandle window) {
 }
 
 bool SdlScreen::client_rect(WindowHandle window, Rect* rect) {
-    Place place;
-    if (!place_of(window, &place) ||
-        (SDL_GetWindowFlags(place.native) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
+    SDL_Window* native = native_of(window);
+    if (!native || (SDL_GetWindowFlags(native) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
         return false;
-    }
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(place.native, &x, &y);
-    *rect =
-        Rect{x + place.area.left, y + place.area.top, x + place.area.right, y + place.area.bottom};
-    return !place.area.empty();
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(native, &x, &y);
+    SDL_GetWindowSize(native, &w, &h);
+    *rect = Rect{x, y, x + w, y + h};
+    return !rect->empty();
 }
 
 bool SdlScreen::lock_framebuffer(WindowHandle window, PixelView* view) {
-    Place place;
-    if (!place_of(window, &place)) return false;
-    SDL_Surface* surface = SDL_GetWindowSurface(place.native);
-    if (!surface) return false;
+    SDL_Window* native = native_of(window);
+    SDL_Surface* surface = native ? SDL_GetWindowSurface(native) : nullptr;
+    if (!surface || surface->w <= 0 || surface->h <= 0) return false;
     PixelLayout layout;
     if (!layout_of_sdl_format(surface->format->format, &layout)) return false;
-    Rect area = intersect_rect(place.area, Rect{0, 0, surface->w, surface->h});
-    if (area.empty()) return false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    PixelView whole{static_cast<uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch,
-                    layout};
-    *view = sub_view(whole, area);
-    locked_[window] = Locked{surface, area};
+    *view = PixelView{static_cast<uint8_t*>(surface->pixels), surface->w, surface->h,
+                      surface->pitch, layout};
+    locked_[window] = surface;
     return true;
 }
 
 void SdlScreen::unlock_framebuffer(WindowHandle window, const Rect& changed) {
     auto it = locked_.find(window);
     if (it == locked_.end()) return;
-    Locked locked = it->second;
+    SDL_Surface* surface = it->second;
     locked_.erase(it);
-    if (SDL_MUSTLOCK(locked.surface)) SDL_UnlockSurface(locked.surface);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_Window* native = native_of(window);
     if (!native || changed.empty()) return;
-    SDL_Rect r{locked.area.left + changed.left, locked.area.top + changed.top, changed.width(),
-               changed.height()};
+    SDL_Rect r{changed.left, changed.top, changed.width(), changed.height()};
     SDL_UpdateWindowSurfaceRects(native, &r, 1);
 }
 

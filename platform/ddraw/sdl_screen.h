@@ -5,9 +5,8 @@
 // without acceleration (hint SDL_FRAMEBUFFER_ACCELERATION=0), so that under X it is shared memory
 // in the screen's own depth.
 //
-// A window handle reaches its SDL window through the lookup the window layer installs, or else
-// through the windows attached here. A window may be only part of a native window (a child
-// drawn inside its parent's): the lookup then names that part.
+// A window handle reaches its SDL window only through attach_window: this screen is for programs
+// and tests without the window layer (window_screen.h puts DirectDraw on the layer's windows).
 
 #include <map>
 #include <memory>
@@ -25,16 +24,7 @@ class SdlScreen : public Screen {
     SdlScreen(const SdlScreen&) = delete;
     SdlScreen& operator=(const SdlScreen&) = delete;
 
-    // Where a window is: its native window and the part of that one's client area it covers
-    // (an empty area: all of it).
-    struct Place {
-        SDL_Window* native = nullptr;
-        Rect area;
-    };
-    using WindowLookup = bool (*)(WindowHandle window, void* context, Place* place);
-    // How handles find their SDL windows (nullptr: only the attached ones).
-    void set_window_lookup(WindowLookup lookup, void* context);
-    // A whole native window for a handle, for programs and tests without the window layer.
+    // A whole native window for a handle.
     void attach_window(WindowHandle window, SDL_Window* native);
     void detach_window(WindowHandle window);
 
@@ -49,18 +39,11 @@ class SdlScreen : public Screen {
 
   private:
     SdlScreen() = default;
-    bool place_of(WindowHandle window, Place* place) const;
     SDL_Window* native_of(WindowHandle window) const;
 
-    WindowLookup lookup_ = nullptr;
-    void* lookup_context_ = nullptr;
     std::map<WindowHandle, SDL_Window*> attached_;
     std::map<WindowHandle, bool> had_focus_;  // since the window went full screen
-    struct Locked {
-        SDL_Surface* surface;
-        Rect area;
-    };
-    std::map<WindowHandle, Locked> locked_;
+    std::map<WindowHandle, SDL_Surface*> locked_;
 };
 
 // The SdlScreen that current_screen() falls back on, made on first use; nullptr without video.

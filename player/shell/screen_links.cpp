@@ -2,54 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/ddraw/screen.h"
-#include "platform/ddraw/sdl_screen.h"
+#include "platform/ddraw/window_screen.h"
 #include "platform/sdl/menu.h"
 #include "platform/sdl/screen_windows.h"
 #include "player/display/display_window.h"
 #include "player/shell/show_windows.h"
 
 namespace {
-
-// The screen as the window layer has it: modes from SDL, everything about windows from the
-// window table, so that full screen hides the menu bar and grabs the keyboard there as well.
-class WindowLayerScreen : public Screen {
-  public:
-    ScreenMode desktop_mode() override {
-        SdlScreen* sdl = default_sdl_screen();
-        return sdl ? sdl->desktop_mode() : ScreenMode{640, 480, 32, 0, PixelLayout{}};
-    }
-    std::vector<ScreenMode> monitor_modes() override {
-        SdlScreen* sdl = default_sdl_screen();
-        return sdl ? sdl->monitor_modes() : std::vector<ScreenMode>{};
-    }
-    bool enter_full_screen(WindowHandle window, int width, int height, int refresh_rate) override {
-        return enter_window_full_screen(window, width, height, refresh_rate);
-    }
-    void leave_full_screen(WindowHandle window) override { leave_window_full_screen(window); }
-    bool holds_screen(WindowHandle window) override { return window_holds_screen(window); }
-    bool client_rect(WindowHandle window, Rect* rect) override {
-        return client_rect_on_screen(window, rect);
-    }
-    bool lock_framebuffer(WindowHandle window, PixelView* view) override {
-        return lock_window_pixels(window, view);
-    }
-    void unlock_framebuffer(WindowHandle window, const Rect& changed) override {
-        unlock_window_pixels(window, changed);
-    }
-
-    static bool client_rect_on_screen(WindowHandle window, Rect* rect) {
-        if (!is_window_visible(window)) return false;
-        Rect client;
-        if (!get_client_rect(window, &client)) return false;
-        Point top_left{client.left, client.top};
-        Point bottom_right{client.right, client.bottom};
-        if (!client_to_screen(window, &top_left) || !client_to_screen(window, &bottom_right))
-            return false;
-        *rect = Rect{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
-        return true;
-    }
-};
 
 class WindowLayerLink : public DisplayWindowLink {
   public:
@@ -88,7 +47,7 @@ class WindowLayerLink : public DisplayWindowLink {
         return system_parameters_info(SPI_GETWORKAREA, 0, rect, 0);
     }
     bool client_rect_on_screen(WindowHandle window, Rect* rect) override {
-        return WindowLayerScreen::client_rect_on_screen(window, rect);
+        return ::client_rect_on_screen(window, rect);
     }
     bool has_menu(WindowHandle window) override { return get_menu(window) != 0; }
     bool set_show_menu(WindowHandle window, bool shown) override {
@@ -100,7 +59,7 @@ class WindowLayerLink : public DisplayWindowLink {
 }  // namespace
 
 void install_screen_links() {
-    static WindowLayerScreen screen;
+    static WindowScreen screen;
     static WindowLayerLink link;
     set_screen(&screen);
     set_display_window_link(&link);

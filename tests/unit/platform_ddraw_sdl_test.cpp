@@ -13,6 +13,8 @@
 #include "platform/core/process.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/sdl_screen.h"
+#include "platform/ddraw/window_screen.h"
+#include "platform/sdl/screen_windows.h"
 
 namespace {
 
@@ -223,24 +225,40 @@ TEST_F(SdlDirectDrawTest, ModesTheMonitorHasChangeTheModeAndOthersFail) {
     }
 }
 
-// A child drawn inside its parent's native window: the lookup names the part it covers.
-bool child_place(WindowHandle window, void* context, SdlScreen::Place* place) {
-    if (window != 12) return false;
-    *place = SdlScreen::Place{static_cast<SDL_Window*>(context), Rect{50, 30, 150, 130}};
-    return true;
+LResult plain_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
+    return def_window_proc(window, message, wparam, lparam);
 }
 
+// On the window layer's screen a child window draws only into its part of the parent's native
+// window.
 TEST_F(SdlDirectDrawTest, AChildWindowIsItsPartOfTheNativeWindow) {
-    screen->set_window_lookup(child_place, window);
+    ASSERT_TRUE(open_screen());
+    WindowClass window_class;
+    window_class.procedure = plain_procedure;
+    window_class.class_name = "ddraw child test";
+    ASSERT_TRUE(register_class(window_class));
+    WindowHandle parent_window = create_window(
+        0, "ddraw child test", "parent", WS_POPUP | WS_VISIBLE, 60, 70, 200, 150, 0, 0, nullptr);
+    ASSERT_NE(parent_window, 0u);
+    WindowHandle child_window = create_window(0, "ddraw child test", "", WS_CHILD | WS_VISIBLE, 50,
+                                              30, 100, 100, parent_window, 0, nullptr);
+    ASSERT_NE(child_window, 0u);
+    SDL_Window* fixture_window = window;
+    window = static_cast<SDL_Window*>(native_sdl_window(parent_window));
+    ASSERT_NE(window, nullptr);
+    pump();
+    WindowScreen window_screen;
+    set_screen(&window_screen);
+
     Rect parent, child;
-    ASSERT_TRUE(screen->client_rect(window_handle, &parent));
-    ASSERT_TRUE(screen->client_rect(12, &child));
+    ASSERT_TRUE(window_screen.client_rect(parent_window, &parent));
+    ASSERT_TRUE(window_screen.client_rect(child_window, &child));
     EXPECT_EQ(child,
               (Rect{parent.left + 50, parent.top + 30, parent.left + 150, parent.top + 130}));
 
     std::unique_ptr<DirectDraw> dd;
     ASSERT_EQ(direct_draw_create_ex(&dd), DD_OK);
-    ASSERT_EQ(dd->set_cooperative_level(12, DDSCL_NORMAL), DD_OK);
+    ASSERT_EQ(dd->set_cooperative_level(child_window, DDSCL_NORMAL), DD_OK);
     SurfaceDesc desc;
     desc.size = DDSURFACEDESC2_SIZE;
     desc.flags = DDSD_CAPS;
@@ -254,7 +272,7 @@ TEST_F(SdlDirectDrawTest, AChildWindowIsItsPartOfTheNativeWindow) {
     ASSERT_EQ(dd->create_surface(desc, &back), DD_OK);
     std::unique_ptr<Clipper> clipper;
     ASSERT_EQ(dd->create_clipper(0, &clipper), DD_OK);
-    ASSERT_EQ(clipper->set_window(0, 12), DD_OK);
+    ASSERT_EQ(clipper->set_window(0, child_window), DD_OK);
     ASSERT_EQ(primary->set_clipper(clipper.get()), DD_OK);
     DDPixelFormat format;
     format.size = DDPIXELFORMAT_SIZE;
@@ -273,7 +291,14 @@ TEST_F(SdlDirectDrawTest, AChildWindowIsItsPartOfTheNativeWindow) {
     EXPECT_EQ(shown(49, 30), 0xFF00FFu);
     EXPECT_EQ(shown(150, 129), 0xFF00FFu);
     EXPECT_EQ(shown(60, 29), 0xFF00FFu);
-    screen->set_window_lookup(nullptr, nullptr);
+
+    primary.reset();
+    back.reset();
+    clipper.reset();
+    dd.reset();
+    set_screen(nullptr);
+    window = fixture_window;
+    destroy_window(parent_window);
 }
 
 TEST_F(SdlDirectDrawTest, AnotherWindowTakingTheFocusTakesTheScreen) {
