@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/sdl/screen_state.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/virtual_keys.h"
 
@@ -265,124 +266,6 @@ void translate_system_event(const SDL_SysWMEvent& event) {
 }
 
 }  // namespace
-
-uint32_t virtual_key_of(const SDL_Keysym& key) {
-    SDL_Keycode sym = key.sym;
-    if (sym >= SDLK_a && sym <= SDLK_z) return uint32_t('A' + (sym - SDLK_a));
-    if (sym >= SDLK_0 && sym <= SDLK_9) return uint32_t('0' + (sym - SDLK_0));
-    if (sym >= SDLK_F1 && sym <= SDLK_F12) return VK_F1 + uint32_t(sym - SDLK_F1);
-    // The keypad by place, so that its digits stay digits whatever the lock says.
-    switch (key.scancode) {
-        case SDL_SCANCODE_KP_0:
-            return VK_NUMPAD0;
-        case SDL_SCANCODE_KP_1:
-        case SDL_SCANCODE_KP_2:
-        case SDL_SCANCODE_KP_3:
-        case SDL_SCANCODE_KP_4:
-        case SDL_SCANCODE_KP_5:
-        case SDL_SCANCODE_KP_6:
-        case SDL_SCANCODE_KP_7:
-        case SDL_SCANCODE_KP_8:
-        case SDL_SCANCODE_KP_9:
-            return VK_NUMPAD1 + uint32_t(key.scancode - SDL_SCANCODE_KP_1);
-        case SDL_SCANCODE_KP_PLUS:
-            return VK_ADD;
-        case SDL_SCANCODE_KP_MINUS:
-            return VK_SUBTRACT;
-        case SDL_SCANCODE_KP_MULTIPLY:
-            return VK_MULTIPLY;
-        case SDL_SCANCODE_KP_DIVIDE:
-            return VK_DIVIDE;
-        case SDL_SCANCODE_KP_PERIOD:
-            return VK_DECIMAL;
-        case SDL_SCANCODE_KP_ENTER:
-            return VK_RETURN;
-        default:
-            break;
-    }
-    switch (sym) {
-        case SDLK_SPACE:
-            return VK_SPACE;
-        case SDLK_RETURN:
-            return VK_RETURN;
-        case SDLK_ESCAPE:
-            return VK_ESCAPE;
-        case SDLK_TAB:
-            return VK_TAB;
-        case SDLK_BACKSPACE:
-            return VK_BACK;
-        case SDLK_LEFT:
-            return VK_LEFT;
-        case SDLK_RIGHT:
-            return VK_RIGHT;
-        case SDLK_UP:
-            return VK_UP;
-        case SDLK_DOWN:
-            return VK_DOWN;
-        case SDLK_PAGEUP:
-            return VK_PRIOR;
-        case SDLK_PAGEDOWN:
-            return VK_NEXT;
-        case SDLK_HOME:
-            return VK_HOME;
-        case SDLK_END:
-            return VK_END;
-        case SDLK_INSERT:
-            return VK_INSERT;
-        case SDLK_DELETE:
-            return VK_DELETE;
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT:
-            return VK_SHIFT;
-        case SDLK_LCTRL:
-        case SDLK_RCTRL:
-            return VK_CONTROL;
-        case SDLK_LALT:
-        case SDLK_RALT:
-            return VK_MENU;
-        case SDLK_LGUI:
-            return VK_LWIN;
-        case SDLK_RGUI:
-            return VK_RWIN;
-        case SDLK_APPLICATION:
-            return VK_APPS;
-        case SDLK_PAUSE:
-            return VK_PAUSE;
-        case SDLK_CAPSLOCK:
-            return VK_CAPITAL;
-        case SDLK_NUMLOCKCLEAR:
-            return VK_NUMLOCK;
-        case SDLK_SCROLLLOCK:
-            return VK_SCROLL;
-        case SDLK_PRINTSCREEN:
-            return VK_SNAPSHOT;
-        case SDLK_EQUALS:
-        case SDLK_PLUS:
-            return VK_OEM_PLUS;
-        case SDLK_MINUS:
-            return VK_OEM_MINUS;
-        case SDLK_COMMA:
-            return VK_OEM_COMMA;
-        case SDLK_PERIOD:
-            return VK_OEM_PERIOD;
-        case SDLK_SEMICOLON:
-            return VK_OEM_1;
-        case SDLK_SLASH:
-            return VK_OEM_2;
-        case SDLK_BACKQUOTE:
-            return VK_OEM_3;
-        case SDLK_LEFTBRACKET:
-            return VK_OEM_4;
-        case SDLK_BACKSLASH:
-            return VK_OEM_5;
-        case SDLK_RIGHTBRACKET:
-            return VK_OEM_6;
-        case SDLK_QUOTE:
-            return VK_OEM_7;
-        default:
-            return 0;
-    }
-}
 
 void translate_event(const SDL_Event& event) {
     switch (event.type) {

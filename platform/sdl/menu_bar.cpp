@@ -6,7 +6,9 @@
 
 #include "platform/gdi/classic_draw.h"
 #include "platform/gdi/font.h"
+#include "platform/sdl/menu_tracking.h"
 #include "platform/sdl/screen_state.h"
+#include "platform/sdl/sdl_keys.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/virtual_keys.h"
 
@@ -49,10 +51,6 @@ std::vector<int> title_edges(DeviceContext* dc, const MenuTemplate* menu) {
     return edges;
 }
 
-bool selectable(const MenuItemTemplate& item) {
-    return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
-}
-
 std::string label_of(const MenuItemTemplate& item, std::string* shortcut) {
     std::string text = item.text ? item.text : "";
     size_t tab = text.find('\t');
@@ -62,12 +60,6 @@ std::string label_of(const MenuItemTemplate& item, std::string* shortcut) {
 
 uint32_t lower(uint32_t c) {
     return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-uint32_t mnemonic_of(const char* text) {
-    int marked = -1;
-    std::string plain = strip_mnemonic(text ? text : "", &marked);
-    return marked >= 0 ? lower(uint8_t(plain[size_t(marked)])) : 0;
 }
 
 struct PopupLayout {
@@ -111,7 +103,7 @@ void draw_popup(DeviceContext* dc, const MenuPopupTemplate& popup, const PopupLa
         std::string shortcut;
         std::string label = label_of(item, &shortcut);
         int ty = r.top + (r.height() - text_h) / 2;
-        bool grey = !selectable(item);
+        bool grey = !menu_item_selectable(item);
         COLORREF colour = colour_text;
         if (i == hot && !grey) {
             fill_rect(dc, r, colour_selection);
@@ -132,16 +124,6 @@ int item_at(const PopupLayout& layout, const MenuPopupTemplate& popup, int x, in
     for (int i = 0; i < popup.item_count; ++i) {
         const Rect& r = layout.items[size_t(i)];
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return i;
-    }
-    return -1;
-}
-
-int step_item(const MenuPopupTemplate& popup, int from, int step) {
-    if (popup.item_count <= 0) return -1;
-    int i = from;
-    for (int tries = 0; tries < popup.item_count; ++tries) {
-        i = (i + step + popup.item_count) % popup.item_count;
-        if (selectable(popup.items[i])) return i;
     }
     return -1;
 }
@@ -286,9 +268,55 @@ int popup_with_mnemonic(ScreenWindow& top, uint32_t character) {
     const MenuTemplate* menu = menu_template_of(top.menu);
     if (!menu) return -1;
     for (int i = 0; i < menu->popup_count; ++i)
-        if (mnemonic_of(menu->popups[i].text) == lower(character)) return i;
+        if (menu_mnemonic(menu->popups[i].text) == lower(character)) return i;
     return -1;
 }
+
+namespace {
+
+// The menu tracker's view of an SDL event of the popup's window; false for events it ignores.
+bool menu_input_of(const SDL_Event& event, uint32_t sdl_id, ScreenWindow& top,
+                   const PopupLayout& layout, const MenuPopupTemplate& current, MenuInput* input) {
+    auto point = [&](MenuInput::Kind kind, int x, int y) {
+        input->kind = kind;
+        input->on_bar = y < menu_bar_height;
+        input->title = input->on_bar ? popup_at(top, x) : -1;
+        input->item = item_at(layout, current, x, y);
+        return true;
+    };
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID != sdl_id) return false;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_CLOSE:
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    input->kind = MenuInput::lost;
+                    return true;
+                default:
+                    return false;
+            }
+        case SDL_MOUSEMOTION:
+            return event.motion.windowID == sdl_id &&
+                   point(MenuInput::move, event.motion.x, event.motion.y);
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return event.button.windowID == sdl_id &&
+                   point(event.type == SDL_MOUSEBUTTONDOWN ? MenuInput::press : MenuInput::release,
+                         event.button.x, event.button.y);
+        case SDL_KEYDOWN:
+            if (event.key.windowID != sdl_id) return false;
+            input->kind = MenuInput::key;
+            input->virtual_key = virtual_key_of(event.key.keysym);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 // The popup runs its own loop over the native events, as menus do: nothing else of the program
 // runs meanwhile, and the chosen command is posted when the popup has closed.
@@ -300,100 +328,30 @@ void run_menu_loop(WindowHandle handle, int popup, bool by_keyboard) {
     if (!native_pixels(*top, &view)) return;
     SavedPixels saved;
     saved.save(view);
-    int hot = by_keyboard ? step_item(menu->popups[popup], -1, 1) : -1;
-    uint32_t chosen = 0;
-    bool done = false;
-    bool dragging = !by_keyboard;  // a press on the title may be released on an item
+    MenuTracking tracking = start_menu_tracking(menu, popup, by_keyboard);
     uint32_t sdl_id = SDL_GetWindowID(top->sdl);
-    while (!done) {
+    while (!tracking.done) {
         top = find_screen_window(handle);
         if (!top || !top->sdl || !native_pixels(*top, &view)) return;
         saved.restore(view);
         auto dc = whole_window_dc(*top);
         if (!dc) return;
         std::vector<int> edges = title_edges(dc.get(), menu);
-        const MenuPopupTemplate& current = menu->popups[popup];
-        PopupLayout layout = layout_popup(dc.get(), current, edges[size_t(popup)], menu_bar_height);
-        draw_menu_bar(*top, popup);
-        draw_popup(dc.get(), current, layout, hot);
+        const MenuPopupTemplate& current = menu->popups[tracking.popup];
+        PopupLayout layout =
+            layout_popup(dc.get(), current, edges[size_t(tracking.popup)], menu_bar_height);
+        draw_menu_bar(*top, tracking.popup);
+        draw_popup(dc.get(), current, layout, tracking.hot);
         SDL_UpdateWindowSurface(top->sdl);
 
         SDL_Event event;
-        if (!SDL_WaitEventTimeout(&event, 500)) continue;
-        if (event.type == SDL_WINDOWEVENT && event.window.windowID == sdl_id) {
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                event.window.event == SDL_WINDOWEVENT_CLOSE ||
-                event.window.event == SDL_WINDOWEVENT_HIDDEN ||
-                event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                translate_event(event);
-                done = true;
-            }
+        MenuInput input;
+        if (!SDL_WaitEventTimeout(&event, 500) ||
+            !menu_input_of(event, sdl_id, *top, layout, current, &input))
             continue;
-        }
-        if (event.type == SDL_MOUSEMOTION && event.motion.windowID == sdl_id) {
-            int x = event.motion.x, y = event.motion.y;
-            int over = item_at(layout, current, x, y);
-            if (over >= 0) hot = selectable(current.items[over]) ? over : -1;
-            if (y < menu_bar_height) {
-                int other = popup_at(*top, x);
-                if (other >= 0 && other != popup) popup = other, hot = -1;
-            }
-        } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.windowID == sdl_id) {
-            int x = event.button.x, y = event.button.y;
-            if (y < menu_bar_height) {
-                int other = popup_at(*top, x);
-                if (other == popup || other < 0)
-                    done = true;
-                else
-                    popup = other, hot = -1, dragging = true;
-            } else if (item_at(layout, current, x, y) < 0) {
-                done = true;
-            }
-        } else if (event.type == SDL_MOUSEBUTTONUP && event.button.windowID == sdl_id) {
-            int over = item_at(layout, current, event.button.x, event.button.y);
-            if (over >= 0 && selectable(current.items[over])) {
-                chosen = current.items[over].id;
-                done = true;
-            } else if (dragging && event.button.y >= menu_bar_height && over < 0) {
-                done = true;
-            }
-            dragging = false;
-        } else if (event.type == SDL_KEYDOWN && event.key.windowID == sdl_id) {
-            uint32_t vk = virtual_key_of(event.key.keysym);
-            switch (vk) {
-                case VK_ESCAPE:
-                case VK_MENU:
-                case VK_F10:
-                    done = true;
-                    break;
-                case VK_UP:
-                    hot = step_item(current, hot < 0 ? 0 : hot, -1);
-                    break;
-                case VK_DOWN:
-                    hot = step_item(current, hot < 0 ? -1 : hot, 1);
-                    break;
-                case VK_LEFT:
-                case VK_RIGHT:
-                    popup =
-                        (popup + (vk == VK_LEFT ? -1 : 1) + menu->popup_count) % menu->popup_count;
-                    hot = step_item(menu->popups[popup], -1, 1);
-                    break;
-                case VK_RETURN:
-                case VK_SPACE:
-                    if (hot >= 0) chosen = current.items[hot].id;
-                    done = true;
-                    break;
-                default:
-                    for (int i = 0; i < current.item_count; ++i)
-                        if (selectable(current.items[i]) && vk >= 'A' && vk <= 'Z' &&
-                            mnemonic_of(current.items[i].text) == lower(vk)) {
-                            chosen = current.items[i].id;
-                            done = true;
-                        }
-                    break;
-            }
-        }
+        // The window hears of what took the menu away.
+        if (input.kind == MenuInput::lost) translate_event(event);
+        track_menu(tracking, input);
     }
     top = find_screen_window(handle);
     if (top && top->sdl && native_pixels(*top, &view)) {
@@ -402,5 +360,5 @@ void run_menu_loop(WindowHandle handle, int popup, bool by_keyboard) {
         SDL_UpdateWindowSurface(top->sdl);
         invalidate_tree(handle);
     }
-    if (chosen) post_message(handle, WM_COMMAND, make_wparam(chosen, 0), 0);
+    if (tracking.chosen) post_message(handle, WM_COMMAND, make_wparam(tracking.chosen, 0), 0);
 }

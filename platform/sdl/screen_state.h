@@ -61,7 +61,6 @@ void show_native_rect(ScreenWindow& top, const Rect& rect);
 
 // Turns one SDL event into messages (input.cpp).
 void translate_event(const SDL_Event& event);
-uint32_t virtual_key_of(const SDL_Keysym& key);
 
 // Menu bar (menu_bar.cpp).
 void draw_menu_bar(ScreenWindow& top, int hot_popup);

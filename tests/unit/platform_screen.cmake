@@ -6,3 +6,6 @@ cfx_test(platform_ui_dialog_test LABEL unit
   ENV SDL_VIDEODRIVER=dummy)
 cfx_test(platform_ui_controls_test LABEL unit
   SOURCES unit/platform_ui_controls_test.cpp LIBS cfx_platform_ui)
+# The popup menu's tracking, a pure state machine: no display.
+cfx_test(platform_menu_tracking_test LABEL unit
+  SOURCES unit/platform_menu_tracking_test.cpp LIBS cfx_platform_sdl)
