@@ -1,5 +1,6 @@
 #include "platform/core/process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -57,7 +58,7 @@ int open_pidfd(pid_t pid) {
 
 }  // namespace
 
-bool start_process(const std::vector<std::string>& argv, Process* process) {
+bool start_process(const std::vector<std::string>& argv, Process* process, int* output_fd) {
     reap_detached();
     if (argv.empty() || argv[0].empty() || !process) return false;
     std::vector<char*> args;
@@ -65,11 +66,24 @@ bool start_process(const std::vector<std::string>& argv, Process* process) {
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    // Both ends close on exec, so that no other child holds the pipe open; the child's copy on
+    // its standard output is made by dup2 and stays.
+    int pipe_ends[2] = {-1, -1};
+    if (output_fd && pipe2(pipe_ends, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output_fd) posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
     pid_t pid = -1;
     int rc = argv[0].find('/') == std::string::npos
-                 ? posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
-                 : posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+                 ? posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
+                 : posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output_fd) {
+        close(pipe_ends[1]);
+        if (rc != 0) close(pipe_ends[0]);
+    }
     if (rc != 0) return false;
+    if (output_fd) *output_fd = pipe_ends[0];
     process->pid = pid;
     return true;
 }

@@ -16,8 +16,11 @@ constexpr uint32_t wait_forever = 0xFFFFFFFFu;
 enum class WaitResult { ended, timed_out, failed };
 
 // Starts argv[0] (a path; a bare name is looked up in PATH) with the given arguments, the
-// caller's environment and current folder. False when the program cannot be started.
-bool start_process(const std::vector<std::string>& argv, Process* process);
+// caller's environment and current folder. False when the program cannot be started. With
+// output_fd, the program's standard output is a pipe whose reading end *output_fd receives (the
+// caller closes it).
+bool start_process(const std::vector<std::string>& argv, Process* process,
+                   int* output_fd = nullptr);
 
 // Waits up to timeout_ms (or wait_forever) for the process to end. When it ended, exit_code
 // (if given) receives its exit status, or 128 + the signal that killed it.

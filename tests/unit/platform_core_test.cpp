@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -80,6 +81,26 @@ TEST(Process, StartsFromAnArgumentVectorAndWaits) {
 
     EXPECT_FALSE(start_process({"/no/such/program"}, &p));
     EXPECT_FALSE(start_process({}, &p));
+}
+
+TEST(Process, StandardOutputOnAPipeEndsWithTheProgram) {
+    Process p;
+    int fd = -1;
+    ASSERT_TRUE(start_process({"/bin/sh", "-c", "echo one; echo two >&2; echo three"}, &p, &fd));
+    ASSERT_GE(fd, 0);
+    std::string text;
+    char buffer[64];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    close(fd);
+    EXPECT_EQ(text, "one\nthree\n");  // standard error stays the caller's
+    int code = -1;
+    EXPECT_EQ(wait_process(p, 5000, &code), WaitResult::ended);
+    EXPECT_EQ(code, 0);
+
+    fd = -1;
+    EXPECT_FALSE(start_process({"/no/such/program"}, &p, &fd));
+    EXPECT_EQ(fd, -1);
 }
 
 TEST(Process, TimeLimitedWaitLetsALongChildRunOn) {

@@ -153,7 +153,7 @@ TEST_F(WindowLink, APostToAWindowWhoseProcessWasKilledFailsAndTidiesUp) {
     WindowHandle doomed = parse_hex(helper.line());
     ASSERT_TRUE(is_window(doomed));
     kill(helper.pid(), SIGKILL);
-    EXPECT_EQ(helper.finish(), -1);
+    EXPECT_EQ(helper.finish(), 128 + SIGKILL);
     ASSERT_TRUE(std::filesystem::exists(folder() + hex(doomed))) << "left behind";
 
     EXPECT_FALSE(post_message(doomed, WM_APP + 1, 0, 0));
