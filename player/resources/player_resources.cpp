@@ -1,11 +1,12 @@
 #include "player/resources/player_resources.h"
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/resources.h"
 #include "platform/sdl/menu.h"
 #include "platform/window/virtual_keys.h"
+#include "player/data/bmp_file.h"
 
 // The emblem file made by cfxpack at build time, taken into the program as it is.
 asm(".section .rodata\n"
@@ -47,37 +48,19 @@ const Accelerator show_accelerator_entries[] = {
 const AcceleratorTable show_accelerators = {show_accelerator_entries, 3};
 
 // Icon 101: a 32 × 32 BMP of the program's colours, drawn once.
-constexpr int icon_size = 32;
-constexpr int icon_bytes = 54 + icon_size * icon_size * 4;
-
-std::array<uint8_t, icon_bytes> make_icon() {
-    std::array<uint8_t, icon_bytes> bmp{};
-    auto put32 = [&bmp](int at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = uint8_t(value >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, icon_bytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, icon_size);
-    put32(22, icon_size);
-    bmp[26] = 1;
-    bmp[28] = 32;
-    put32(34, icon_size * icon_size * 4);
+std::vector<uint8_t> make_icon() {
+    constexpr int icon_size = 32;
+    std::vector<uint32_t> pixels(icon_size * icon_size);
     for (int y = 0; y < icon_size; ++y)
         for (int x = 0; x < icon_size; ++x) {
             // Rings of colour about the centre, as the show's tiles look from afar.
             const int dx = 2 * x - icon_size + 1, dy = 2 * y - icon_size + 1;
             const int ring = (dx * dx + dy * dy) / 96;
-            const uint32_t colours[4] = {0xFFE04020, 0xFF20A0E0, 0xFF40C040, 0xFF202040};
-            put32(54 + (y * icon_size + x) * 4, colours[ring % 4]);
+            const uint32_t colours[4] = {0xE04020, 0x20A0E0, 0x40C040, 0x202040};
+            pixels[size_t(y * icon_size + x)] = colours[ring % 4];
         }
-    return bmp;
+    return encode_bmp(pixels.data(), icon_size, icon_size, 0);
 }
-
-const std::array<uint8_t, icon_bytes> icon_101 = make_icon();
 
 }  // namespace
 
@@ -85,6 +68,7 @@ void register_player_resources() {
     static bool done = false;
     if (done) return;
     done = true;
+    static const std::vector<uint8_t> icon_101 = make_icon();
     static const ResourceEntry entries[] = {
         {"DATA", 110, cfx_emblem_begin, size_t(cfx_emblem_end - cfx_emblem_begin)},
         {"ICON", 101, icon_101.data(), icon_101.size()},
