@@ -554,6 +554,111 @@ HRESULT DirectDraw::enum_display_modes(std::vector<SurfaceDesc>* modes) {
     return DD_OK;
 }
 
+namespace {
+
+constexpr uint32_t flip_chain = DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+
+// Whether a primary surface may be made as asked; *backs receives the number of back buffers.
+HRESULT check_primary_request(DeviceState& d, const SurfaceDesc& desc, uint32_t caps,
+                              uint32_t* backs) {
+    if (desc.flags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) return DDERR_INVALIDPARAMS;
+    if (!d.primary.expired()) return DDERR_PRIMARYSURFACEALREADYEXISTS;
+    *backs = (desc.flags & DDSD_BACKBUFFERCOUNT) ? desc.back_buffer_count : 0;
+    if (*backs > 0) {
+        if (!d.exclusive) return DDERR_NOEXCLUSIVEMODE;
+        if ((caps & flip_chain) != flip_chain) return DDERR_INVALIDPARAMS;
+        if (*backs > 1) return DDERR_UNSUPPORTED;
+    } else if (caps & DDSCAPS_FLIP) {
+        return DDERR_INVALIDPARAMS;
+    }
+    if (d.exclusive && d.screen_lost) return DDERR_NOEXCLUSIVEMODE;
+    if (d.exclusive) {
+        const ScreenMode& m = d.mode;
+        uint64_t need = uint64_t(pitch_for(m.width, m.layout)) * uint64_t(m.height) * (1 + *backs);
+        if (video_in_use(d) + need > video_budget) return DDERR_OUTOFVIDEOMEMORY;
+    }
+    return DD_OK;
+}
+
+// The primary surface in the screen's mode, and its back buffer when a flip chain was asked.
+HRESULT make_primary(const std::shared_ptr<DeviceState>& state, uint32_t caps, uint32_t backs,
+                     std::shared_ptr<SurfaceState>* made) {
+    DeviceState& d = *state;
+    const ScreenMode& m = d.mode;
+    const uint32_t kept = caps & (flip_chain | DDSCAPS_3DDEVICE);
+    std::shared_ptr<SurfaceState> s;
+    if (HRESULT r = make_state(state, m.width, m.height, m.layout, d.exclusive, &s); r != DD_OK)
+        return r;
+    s->primary = true;
+    s->video = true;
+    s->caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM | kept |
+              (backs ? DDSCAPS_FRONTBUFFER : 0);
+    if (backs) {
+        std::shared_ptr<SurfaceState> back;
+        if (HRESULT r = make_state(state, m.width, m.height, m.layout, true, &back); r != DD_OK)
+            return r;
+        back->video = true;
+        back->caps = DDSCAPS_BACKBUFFER | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM | kept;
+        back->front = s;
+        s->back = back;
+        d.surfaces.push_back(back);
+    }
+    d.primary = s;
+    *made = s;
+    return DD_OK;
+}
+
+// The layout an off-screen surface asks for: the screen's, or its own pixel format.
+HRESULT offscreen_layout(const SurfaceDesc& desc, const PixelLayout& screen, PixelLayout* layout) {
+    *layout = screen;
+    if (!(desc.flags & DDSD_PIXELFORMAT)) return DD_OK;
+    const DDPixelFormat& f = desc.pixel_format;
+    if (f.flags & DDPF_PALETTEINDEXED8) {
+        *layout = layout_palette8();
+        return DD_OK;
+    }
+    if (!(f.flags & DDPF_RGB) ||
+        !make_layout(int(f.rgb_bit_count), f.r_bit_mask, f.g_bit_mask, f.b_bit_mask, layout) ||
+        layout->palettised)
+        return DDERR_INVALIDPIXELFORMAT;
+    return DD_OK;
+}
+
+// An off-screen plain surface: in video memory unless system memory was asked or the budget is
+// spent (then in system memory, unless video memory was insisted on).
+HRESULT make_offscreen(const std::shared_ptr<DeviceState>& state, const SurfaceDesc& desc,
+                       uint32_t caps, std::shared_ptr<SurfaceState>* made) {
+    DeviceState& d = *state;
+    if ((desc.flags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT) ||
+        desc.width == 0 || desc.height == 0 || desc.width > max_side || desc.height > max_side)
+        return DDERR_INVALIDPARAMS;
+    if (caps & (DDSCAPS_FLIP | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER))
+        return DDERR_INVALIDPARAMS;
+    PixelLayout layout;
+    if (HRESULT r = offscreen_layout(desc, d.mode.layout, &layout); r != DD_OK) return r;
+    const bool system = (caps & DDSCAPS_SYSTEMMEMORY) != 0;
+    const bool video_asked = (caps & DDSCAPS_VIDEOMEMORY) != 0;
+    if (system && video_asked) return DDERR_INVALIDPARAMS;
+    bool video = !system;
+    uint64_t need = uint64_t(pitch_for(int(desc.width), layout)) * desc.height;
+    if (video && video_in_use(d) + need > video_budget) {
+        if (video_asked) return DDERR_OUTOFVIDEOMEMORY;
+        video = false;
+    }
+    std::shared_ptr<SurfaceState> s;
+    if (HRESULT r = make_state(state, int(desc.width), int(desc.height), layout, true, &s);
+        r != DD_OK)
+        return r;
+    s->video = video;
+    s->caps = (caps & ~(DDSCAPS_SYSTEMMEMORY | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM)) |
+              DDSCAPS_OFFSCREENPLAIN |
+              (video ? DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM : DDSCAPS_SYSTEMMEMORY);
+    *made = s;
+    return DD_OK;
+}
+
+}  // namespace
+
 HRESULT DirectDraw::create_surface(const SurfaceDesc& desc, std::unique_ptr<Surface>* surface) {
     if (!surface) return DDERR_INVALIDPARAMS;
     surface->reset();
@@ -563,86 +668,12 @@ HRESULT DirectDraw::create_surface(const SurfaceDesc& desc, std::unique_ptr<Surf
     refresh(d);
     const uint32_t caps = (desc.flags & DDSD_CAPS) ? desc.caps.caps : 0;
     std::shared_ptr<SurfaceState> s;
-
     if (caps & DDSCAPS_PRIMARYSURFACE) {
-        if (desc.flags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) return DDERR_INVALIDPARAMS;
-        if (!d.primary.expired()) return DDERR_PRIMARYSURFACEALREADYEXISTS;
-        uint32_t backs = (desc.flags & DDSD_BACKBUFFERCOUNT) ? desc.back_buffer_count : 0;
-        const uint32_t chain = DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-        if (backs > 0) {
-            if (!d.exclusive) return DDERR_NOEXCLUSIVEMODE;
-            if ((caps & chain) != chain) return DDERR_INVALIDPARAMS;
-            if (backs > 1) return DDERR_UNSUPPORTED;
-        } else if (caps & DDSCAPS_FLIP) {
-            return DDERR_INVALIDPARAMS;
-        }
-        if (d.exclusive && d.screen_lost) return DDERR_NOEXCLUSIVEMODE;
-        const ScreenMode& m = d.mode;
-        const uint32_t kept = caps & (chain | DDSCAPS_3DDEVICE);
-        if (d.exclusive) {
-            uint64_t need =
-                uint64_t(pitch_for(m.width, m.layout)) * uint64_t(m.height) * (1 + backs);
-            if (video_in_use(d) + need > video_budget) return DDERR_OUTOFVIDEOMEMORY;
-        }
-        if (HRESULT r = make_state(state_, m.width, m.height, m.layout, d.exclusive, &s);
-            r != DD_OK) {
-            return r;
-        }
-        s->primary = true;
-        s->video = true;
-        s->caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM | kept |
-                  (backs ? DDSCAPS_FRONTBUFFER : 0);
-        if (backs) {
-            std::shared_ptr<SurfaceState> back;
-            if (HRESULT r = make_state(state_, m.width, m.height, m.layout, true, &back);
-                r != DD_OK) {
-                return r;
-            }
-            back->video = true;
-            back->caps = DDSCAPS_BACKBUFFER | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM | kept;
-            back->front = s;
-            s->back = back;
-            d.surfaces.push_back(back);
-        }
-        d.primary = s;
-    } else {
-        if ((desc.flags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT) ||
-            desc.width == 0 || desc.height == 0 || desc.width > max_side ||
-            desc.height > max_side) {
-            return DDERR_INVALIDPARAMS;
-        }
-        if (caps & (DDSCAPS_FLIP | DDSCAPS_BACKBUFFER | DDSCAPS_FRONTBUFFER)) {
-            return DDERR_INVALIDPARAMS;
-        }
-        PixelLayout layout = d.mode.layout;
-        if (desc.flags & DDSD_PIXELFORMAT) {
-            const DDPixelFormat& f = desc.pixel_format;
-            if (f.flags & DDPF_PALETTEINDEXED8) {
-                layout = layout_palette8();
-            } else if (!(f.flags & DDPF_RGB) ||
-                       !make_layout(int(f.rgb_bit_count), f.r_bit_mask, f.g_bit_mask, f.b_bit_mask,
-                                    &layout) ||
-                       layout.palettised) {
-                return DDERR_INVALIDPIXELFORMAT;
-            }
-        }
-        const bool system = (caps & DDSCAPS_SYSTEMMEMORY) != 0;
-        const bool video_asked = (caps & DDSCAPS_VIDEOMEMORY) != 0;
-        if (system && video_asked) return DDERR_INVALIDPARAMS;
-        bool video = !system;
-        uint64_t need = uint64_t(pitch_for(int(desc.width), layout)) * desc.height;
-        if (video && video_in_use(d) + need > video_budget) {
-            if (video_asked) return DDERR_OUTOFVIDEOMEMORY;
-            video = false;
-        }
-        if (HRESULT r = make_state(state_, int(desc.width), int(desc.height), layout, true, &s);
-            r != DD_OK) {
-            return r;
-        }
-        s->video = video;
-        s->caps = (caps & ~(DDSCAPS_SYSTEMMEMORY | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM)) |
-                  DDSCAPS_OFFSCREENPLAIN |
-                  (video ? DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM : DDSCAPS_SYSTEMMEMORY);
+        uint32_t backs = 0;
+        if (HRESULT r = check_primary_request(d, desc, caps, &backs); r != DD_OK) return r;
+        if (HRESULT r = make_primary(state_, caps, backs, &s); r != DD_OK) return r;
+    } else if (HRESULT r = make_offscreen(state_, desc, caps, &s); r != DD_OK) {
+        return r;
     }
     d.surfaces.push_back(s);
     surface->reset(new Surface(s));
