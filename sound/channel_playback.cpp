@@ -42,11 +42,29 @@ int channel_count(const SoundSettingsRecord& settings) {
     return std::clamp(settings.sound_channals, 0, channels_per_bank);
 }
 
+namespace {
+
+// Where channel i of n sits: evenly from left to right, a single channel at the bank's place.
+double channel_pan(const SampleBank& bank, int i, int n) {
+    return n >= 2 ? 2.0 / (n - 1) * i - 1.0 : bank.pan;
+}
+
+}  // namespace
+
+double mix_scale(const SoundSettingsRecord& settings) {
+    const int n = channel_count(settings);
+    const SampleBank bank;
+    double left_gains = 0;
+    for (int i = 0; i < n; ++i)
+        left_gains += std::min(1.0, 1.0 - channel_pan(bank, i, n));
+    return left_gains > 0 ? mix_headroom / left_gains : 0.0;
+}
+
 ChannelParams channel_params(const SampleBank& bank, int i, const SoundSettingsRecord& settings) {
     const int n = channel_count(settings);
     ChannelParams params;
-    params.volume = settings.sound_volume * bank.volume;
-    params.pan = n >= 2 ? 2.0 / (n - 1) * i - 1.0 : bank.pan;
+    params.volume = settings.sound_volume * bank.volume * mix_scale(settings);
+    params.pan = channel_pan(bank, i, n);
     if (settings.enable_effects != 0 && n >= 2) {
         params.offset = settings.sound_offset / n * i;
         // Interleaved so that neighbours in the stereo field are far apart in pitch.
@@ -131,9 +149,10 @@ void stop_channels() {
 
 void set_level(int32_t new_level) {
     new_level = std::clamp(new_level, 0, 100);
-    for_each_bank_channel([new_level](const SampleBank& bank, int, Channel& channel) {
+    const double scale = mix_scale(settings());
+    for_each_bank_channel([new_level, scale](const SampleBank& bank, int, Channel& channel) {
         if (channel.sound) {
-            double volume = new_level * bank.volume * settings().sound_volume * 0.01;
+            double volume = new_level * bank.volume * settings().sound_volume * scale * 0.01;
             channel.sound->set_volume(float(clamp_to(volume, 0.0, 1.0)));
         }
         return true;

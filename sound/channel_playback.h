@@ -42,7 +42,7 @@ void start_channels();
 void stop_channels();
 
 // Volume of channels 0 … n − 1 of the enabled banks: level (clamped to 0 … 100) ×
-// bank volume × sound_volume × 0.01. Starts and stops nothing.
+// bank volume × sound_volume × mix_scale × 0.01. Starts and stops nothing.
 void set_level(int32_t level);
 
 bool open_channel(Channel& channel, const std::shared_ptr<MemoryFile>& file);
@@ -51,6 +51,18 @@ bool configure_channel(Channel& channel, const ChannelParams& params);
 // The channel count used for every bank: sound_channals brought into 0 … 8, so that a
 // hand-edited settings file never reaches past the table (0 or less: every bank silent).
 int channel_count(const SoundSettingsRecord& settings);
+
+// The mix's headroom: what one channel on each side gets at volume 1 and level 100. The default
+// pack's ten loops, each up to half of full scale, then sum at the default settings (volume
+// 50 %, two channels a bank) to about −24 LUFS, the level of sound meant for the background,
+// and at volume 100 % peak about 6 dB below full scale.
+constexpr double mix_headroom = 0.3;
+
+// The factor of every channel's volume: the headroom shared out among the channels of a bank by
+// their gain on one side (the sum over the channels of min(1, 1 − pan) for the left), so that n
+// channels of a bank never reach further than one channel would, even where they play in step
+// (effects off, no offset, no detuning, or a slow beat that brings them in step now and then).
+double mix_scale(const SoundSettingsRecord& settings);
 
 // Parameters of channel i of a bank under the given settings.
 ChannelParams channel_params(const SampleBank& bank, int i, const SoundSettingsRecord& settings);

@@ -268,15 +268,15 @@ TEST_F(SoundDialog, AfterApplyTheRunningGeneratorPlaysAtTheNewVolume) {
     watched_for(2500);  // faded in
     ASSERT_EQ(text_of(pack.file("status")).substr(0, 5), "2 100");
     watched_for(500);
-    // A 0.5 sine, hard left on channel 0, at volume 0.5.
-    const double sine_rms = 0.5 / std::sqrt(2.0);
-    EXPECT_NEAR(recent_left_rms(pack.file("out.wav"), 0.3), 0.5 * sine_rms, 0.01);
+    // A 0.5 sine, hard left on channel 0, at volume 0.5 of the mix's headroom 0.3.
+    const double sine_rms = 0.3 * 0.5 / std::sqrt(2.0);
+    EXPECT_NEAR(recent_left_rms(pack.file("out.wav"), 0.3), 0.5 * sine_rms, 0.004);
 
     move_slider(2010, 20);
     ASSERT_TRUE(wait_for([&] { return value_label(2010) == "20 %"; }, 5000));
     click(apply_button_id);
     watched_for(1500);
-    EXPECT_NEAR(recent_left_rms(pack.file("out.wav"), 0.3), 0.2 * sine_rms, 0.01);
+    EXPECT_NEAR(recent_left_rms(pack.file("out.wav"), 0.3), 0.2 * sine_rms, 0.004);
     EXPECT_EQ(wait_process(dialog, 0), WaitResult::timed_out);  // Apply keeps the dialog open
     xdotool("key Escape");
     EXPECT_EQ(dialog_exit(), 0);

@@ -9,3 +9,8 @@ cfx_test(sound_channel_playback_test LABEL sound
 cfx_test(sound_wave_output_test LABEL sound
   SOURCES sound/sound_wave_output_test.cpp
   LIBS cfx_sound)
+# The default pack's loops as the generator mixes them, measured with a loudness meter.
+cfx_test(sound_default_mix_test LABEL sound
+  SOURCES sound/sound_default_mix_test.cpp
+  LIBS cfx_sound cfx_pack
+  TIMEOUT 300)

@@ -79,9 +79,9 @@ TEST_F(ChannelPlayback, OneBankOnTwoChannelsPlaysHardLeftAndHardRight) {
     start_channels();
     EXPECT_EQ(playing_in_bank(0), 2);
     auto out = settled(rate / 4);
-    // sound_volume 0.5 at level 100.
-    EXPECT_NEAR(channel_rms(out, 0), 0.5 * full_rms, 0.002);
-    EXPECT_NEAR(channel_rms(out, 1), 0.5 * full_rms, 0.002);
+    // sound_volume 0.5 at level 100, one channel a side: the mix's headroom 0.3 each.
+    EXPECT_NEAR(channel_rms(out, 0), 0.15 * full_rms, 0.002);
+    EXPECT_NEAR(channel_rms(out, 1), 0.15 * full_rms, 0.002);
 
     // A new setup (after a settings change) puts every channel back at its start offset.
     ASSERT_TRUE(setup_channels());
@@ -101,7 +101,7 @@ TEST_F(ChannelPlayback, LoudnessFollowsTheLevel) {
     struct Case {
         int32_t level;
         float volume;
-    } cases[] = {{0, 0.0f}, {25, 0.125f}, {50, 0.25f}, {100, 0.5f}, {150, 0.5f}, {-5, 0.0f}};
+    } cases[] = {{0, 0.0f}, {25, 0.0375f}, {50, 0.075f}, {100, 0.15f}, {150, 0.15f}, {-5, 0.0f}};
     for (const Case& c : cases) {
         set_level(c.level);
         EXPECT_FLOAT_EQ(sound().channels[0][0].sound->get_volume(), c.volume) << c.level;
@@ -134,7 +134,7 @@ TEST_F(ChannelPlayback, ChannelsLoopPastTheEndOfTheBank) {
     ASSERT_TRUE(setup_channels());
     start_channels();
     auto out = render(rate);  // ten times the bank's length
-    EXPECT_NEAR(channel_rms(out, 0, rate * 9 / 10), 0.5 * full_rms, 0.002);
+    EXPECT_NEAR(channel_rms(out, 0, rate * 9 / 10), 0.15 * full_rms, 0.002);
     EXPECT_EQ(playing_in_bank(0), 1);
 }
 

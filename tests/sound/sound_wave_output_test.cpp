@@ -69,7 +69,8 @@ TEST(WaveOutput, TheDefaultDeviceRecordsTheChannelsToAFile) {
         loudest_left = std::max(loudest_left, channel_rms(wav.samples, 0, f, f + window));
         loudest_right = std::max(loudest_right, channel_rms(wav.samples, 1, f, f + window));
     }
-    EXPECT_NEAR(loudest_left, 0.5 * 0.35355, 0.003);
-    EXPECT_NEAR(loudest_right, 0.5 * 0.35355, 0.003);
+    // Volume 0.5 of the mix's headroom 0.3 on each side.
+    EXPECT_NEAR(loudest_left, 0.15 * 0.35355, 0.003);
+    EXPECT_NEAR(loudest_right, 0.15 * 0.35355, 0.003);
     EXPECT_EQ(channel_rms(wav.samples, 0, frames - window), 0.0);
 }

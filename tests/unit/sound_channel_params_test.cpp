@@ -32,7 +32,9 @@ void expect_channels(const SampleBank& bank, const SoundSettingsRecord& settings
         EXPECT_NEAR(p.pan, expected[i].pan, 1e-12) << "channel " << i;
         EXPECT_NEAR(p.offset, expected[i].offset, 1e-12) << "channel " << i;
         EXPECT_NEAR(p.pitch, expected[i].pitch, 1e-12) << "channel " << i;
-        EXPECT_EQ(p.volume, settings.sound_volume * bank.volume) << "channel " << i;
+        // Every channel of a bank alike, by the volume and the bank's factor.
+        EXPECT_EQ(p.volume, settings.sound_volume * bank.volume * mix_scale(settings))
+            << "channel " << i;
         EXPECT_EQ(p.repeat, 1) << "channel " << i;
     }
 }
@@ -85,4 +87,26 @@ TEST(ChannelParams, ChannelCountStaysInsideTheTable) {
     // Beyond eight, the spread is that of eight channels.
     SampleBank bank;
     EXPECT_DOUBLE_EQ(channel_params(bank, 7, settings_with(40, 1, 1, 1)).pan, 1.0);
+}
+
+TEST(ChannelParams, TheMixHeadroomIsSharedByTheChannelsOnEachSide) {
+    // A side's gains: n = 3 pans −1, 0, 1 give the left 1, 1, 0; n = 4 (−1, −1/3, 1/3, 1) give
+    // 1, 1, 2/3, 0; n = 8 give 1, 1, 1, 1, 6/7, 4/7, 2/7, 0.
+    struct Case {
+        int32_t channels;
+        double scale;
+    } cases[] = {{0, 0.0},
+                 {1, 0.3},
+                 {2, 0.3},
+                 {3, 0.3 / 2},
+                 {4, 0.3 / (8.0 / 3)},
+                 {8, 0.3 / (4 + 12.0 / 7)},
+                 {-2, 0.0},
+                 {30, 0.3 / (4 + 12.0 / 7)}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(mix_scale(settings_with(c.channels, 1, 1, 1)), c.scale, 1e-12) << c.channels;
+    // The volume of a channel: the record's volume, the bank's and the mix's share.
+    SampleBank bank;
+    bank.volume = 0.8;
+    EXPECT_NEAR(channel_params(bank, 0, settings_with(2, 1, 1, 1)).volume, 0.5 * 0.8 * 0.3, 1e-12);
 }
