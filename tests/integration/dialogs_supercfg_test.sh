@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# End-to-end tests of the SuperCfg dialog and the About box: the real cfxplayer on an X server
+# of its own, driven with xdotool (keys, and clicks at the controls' places worked out from the
+# template in dialog units and the dialog's size), checked in the files it writes.
+# Usage: dialogs_supercfg_test.sh <case>
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/shell_session.sh"
+
+case_name=$1
+title="Chromaflux 9 Lumivex Pack"
+# Template 1006 is 243 × 153 dialog units; template 104 is 182 × 98.
+supercfg_width_units=243
+supercfg_height_units=153
+
+# open_supercfg [scale]: starts the dialog (at the desktop scale given, 1 unless told) and
+# waits for it; its window in dialog_window, its client area in dx dy dw dh.
+open_supercfg() {
+    local scale=${1:-1}
+    GDK_SCALE=$scale start_player
+    wait_window "$title" 30 || fail "no SuperCfg dialog"
+    dialog_window=$found_window
+    read -r dx dy dw dh < <(window_geometry "$dialog_window")
+    focus "$dialog_window"
+}
+
+# click_control <x> <y> <w> <h>: a click in the middle of a control placed in dialog units.
+click_control() {
+    local cx=$(($1 * 2 + $3)) cy=$(($2 * 2 + $4))
+    xdotool mousemove --sync $((dx + cx * dw / (2 * supercfg_width_units))) \
+        $((dy + cy * dh / (2 * supercfg_height_units))) click 1
+}
+
+click_ok() { click_control 9 9 68 15; }
+click_audio_expert() { click_control 87 9 68 15; }
+click_preview_movie() { click_control 9 127 105 15; }
+
+# keys <key...>: pressed one after another into the focused window.
+keys() {
+    xdotool key --delay 60 "$@"
+}
+
+# Tab from OK to the movie slider: Audio expert, Video expert, Once, Random Chain, interval
+# slider, movie slider (the group box and the statics take no focus).
+to_movie_slider() { keys Tab Tab Tab Tab Tab Tab; }
+
+# expect_exit <code>: the player started last ends by itself with the code.
+expect_exit() {
+    player_exit_code 30
+    local got=$?
+    [ $got -eq "$1" ] || fail "exit code $got, expected $1"
+}
+
+field() {
+    sed -n "s/.*$1 \(-\?[0-9]*\).*/\1/p" "$data/supercfg.bin"
+}
+
+expect_field() {
+    [ "$(field "$1")" = "$2" ] || fail "$1 is '$(field "$1")', expected $2: $(cat "$data/supercfg.bin")"
+}
+
+# save_dialog_shot <name>: the dialog's window as a picture under CFX_SCREENSHOT_DIR, when set.
+save_dialog_shot() {
+    [ -n "${CFX_SCREENSHOT_DIR:-}" ] || return 0
+    local window=$2
+    sleep 0.3
+    read -r x y w h < <(window_geometry "$window")
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$CFX_SCREENSHOT_DIR/$1.png"
+}
+
+test_never() {
+    local scale
+    for scale in 1 2; do
+        note "Seconds 45 opens at (never) and OK stores -1 (scale $scale)"
+        write_supercfg 3 20 45 1 0
+        open_supercfg $scale
+        save_dialog_shot "supercfg-$((96 * scale))dpi" "$dialog_window"
+        click_ok
+        expect_exit 0
+        expect_field Seconds -1
+        expect_field Actrec 3
+    done
+}
+
+test_movie() {
+    note "a preview 400 wide runs and has registered itself"
+    write_settings max_mouse_move=2
+    write_supercfg 1 20 3600 0 0
+    "$CFX_PREVIEW_HOST_TOOL" --size 400x300 -- "$player" /p >"$session_work/host.out" 2>&1 &
+    session_pids+=($!)
+    wait_for 30 sh -c "[ \"\$(perl -e 'open F,\"<\",\$ARGV[0] or exit; binmode F; seek F,104,0; read F,\$b,8; my (\$a,\$c)=unpack(\"l<l<\",\$b); print((\$a||\$c)?1:0)' '$data/cfx9cfg.bin')\" = 1 ]" ||
+        fail "the preview did not register its window"
+    [ "$(playlist_index 5)" = 0 ] || fail "movie 5 was loaded before"
+    note "the movie slider moved by four (keys at 192 dpi), then OK"
+    open_supercfg 2
+    to_movie_slider
+    keys Right Right Right Right
+    click_ok
+    expect_exit 0
+    expect_field Actrec 5
+    note "the preview changes to movie 5"
+    wait_for 20 sh -c "sed -n 's/^No 5 .* ti *\([0-9]*\).*/\1/p' '$data/playlist.bin' | grep -qx 1" ||
+        fail "the preview did not load movie 5"
+}
+
+test_escape() {
+    note "Esc saves what the controls show: Once cleared, Random Chain set, interval a page on"
+    write_supercfg 2 20 30 1 0
+    open_supercfg
+    keys Tab Tab Tab space Tab space Tab Next
+    keys Escape
+    expect_exit 0
+    expect_field Once 0
+    expect_field Playmode 1
+    expect_field Seconds 180  # position 13 (30 s) and a page of 5 on: 18
+    expect_field Actrec 2
+    note "the close box saves too"
+    write_supercfg 2 20 30 1 0
+    open_supercfg
+    keys Tab Tab Tab Tab Tab Tab Home
+    # openbox's Alt+F4 asks the window to close, as its close box does.
+    keys alt+F4
+    expect_exit 0
+    expect_field Actrec 1
+}
+
+test_preview_movie() {
+    note "Preview Movie with Once set: a full show that moves the movie on, then the slider shows it"
+    write_settings max_mouse_move=2
+    write_supercfg 2 20 3600 1 0
+    open_supercfg
+    click_preview_movie
+    # The show takes the whole screen; a key ends it.
+    read -r sw sh < <(screen_size)
+    wait_for 30 sh -c "xwininfo -root -tree | grep -q '\"$title\".* ${sw}x${sh}+'" ||
+        fail "no full-screen show"
+    sleep 1.5
+    keys x
+    wait_for 30 sh -c "! xwininfo -root -tree | grep -q '\"$title\".* ${sw}x${sh}+'" ||
+        fail "the show did not end"
+    expect_field Actrec 3
+    # OK stores what the slider shows: the next movie, not the one the dialog opened with.
+    wait_window "$title" 10 || fail "the dialog went away"
+    focus "$dialog_window"
+    click_ok
+    expect_exit 0
+    expect_field Actrec 3
+    expect_field Once 1
+}
+
+# The viewable windows of the session, by id.
+window_list() {
+    xwininfo -root -tree | awk '/"/ {print $1}' | while read -r id; do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+    done | sort
+}
+
+test_bad() {
+    note "no sound player: Audio expert does nothing visible and nothing breaks"
+    rm -f "$pack/cfxsound"
+    write_supercfg 2 20 30 1 0
+    open_supercfg
+    local before after
+    before=$(window_list)
+    click_audio_expert
+    sleep 1
+    after=$(window_list)
+    [ "$before" = "$after" ] || fail "Audio expert changed the screen: $before / $after"
+    kill -0 "$player_pid" 2>/dev/null || fail "the dialog went away"
+
+    note "a save that fails: the dialog stays and keeps working"
+    # A folder in the file's place refuses the write for any user (root too, where a read-only
+    # pack folder would not).
+    rm -f "$data/supercfg.bin"
+    mkdir -p "$data/supercfg.bin/kept"
+    focus "$dialog_window"
+    click_audio_expert
+    # From Audio expert, which the click gave the focus, on to the movie slider.
+    keys Tab Tab Tab Tab Tab End
+    sleep 0.5
+    kill -0 "$player_pid" 2>/dev/null || fail "the failed save ended the dialog"
+    rm -rf "$data/supercfg.bin"
+    click_ok
+    expect_exit 0
+    expect_field Actrec 20
+
+    note "the dialog opened twice: both work, each saves what it shows"
+    write_supercfg 2 20 30 1 0
+    start_player
+    first_pid=$player_pid
+    wait_window "$title" 30 || fail "no first dialog"
+    local first=$found_window
+    start_player
+    local i second=""
+    for ((i = 0; i < 300; i++)); do
+        second=$(windows_named "$title" | grep -v "^$first\$" | head -n1)
+        [ -n "$second" ] && break
+        sleep 0.1
+    done
+    [ -n "$second" ] || fail "no second dialog"
+    focus "$second"
+    keys Tab Tab Tab Tab Tab Tab End Return
+    expect_exit 0
+    expect_field Actrec 20
+    player_pid=$first_pid
+    focus "$first"
+    keys Tab Tab Tab Tab Tab Tab Home Return
+    expect_exit 0
+    expect_field Actrec 1
+}
+
+test_about() {
+    note "the About box from the windowed show's menu; moving it repaints the show under it"
+    write_supercfg 1 20 3600 1 0
+    start_player /w
+    wait_window "$title" 30 || fail "no show window"
+    local show=$found_window
+    wait_for 20 sh -c "xwininfo -id $show | grep -q 'Width: [1-9][0-9][0-9]'" ||
+        fail "the window never got the frame size"
+    sleep 1
+    read -r x y w h < <(window_geometry "$show")
+    focus "$show"
+    # The menu bar's first title, then "About", the second line of its popup.
+    xdotool mousemove --sync $((x + 12)) $((y + 10)) click 1
+    sleep 0.4
+    xdotool mousemove --sync $((x + 40)) $((y + 20 + 3 + 8 + 8)) click 1
+    local about="" i
+    for ((i = 0; i < 100; i++)); do
+        # xdotool names windows in decimal, xwininfo in hexadecimal.
+        about=$(xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null |
+            grep -v "^$((show))\$" | head -n1)
+        [ -n "$about" ] && break
+        sleep 0.1
+    done
+    [ -n "$about" ] || fail "no About box"
+    save_dialog_shot "about-96dpi" "$about"
+    read -r ax ay aw ah < <(window_geometry "$about")
+    # Centred over the screen, which the show's window covers there.
+    local region="$((aw / 2))x$((ah / 2))+$((ax + aw / 4))+$((ay + ah / 4))"
+    local picture boxed
+    boxed=$(colour_count "$(shot about-over)" "$region")
+    xdotool windowmove "$about" $((x + 10)) $((y + 30))
+    wait_for 10 sh -c "[ \"\$(xwininfo -id $about | awk '/Absolute upper-left X/ {print \$NF}')\" != $ax ]" ||
+        fail "the About box did not move"
+    sleep 0.5
+    picture=$(shot about-moved)
+    # The box's grey face and text give few colours; the show's picture many.
+    [ "$(colour_count "$picture" "$region")" -gt $((boxed * 4 + 100)) ] ||
+        fail "the show was not painted again where the box was ($region, $boxed colours before)"
+    focus "$about"
+    keys Return
+    wait_for 10 sh -c "! xwininfo -id $about 2>/dev/null | grep -q IsViewable" ||
+        fail "the About box did not close"
+    focus "$show"
+    keys Escape
+    expect_exit 0
+}
+
+start_session 24
+"test_$case_name"
