@@ -63,16 +63,20 @@ bool load_emblem() {
 
 }  // namespace
 
-bool load_movie() {
+MovieFault load_movie_or_fault() {
     uint8_t* data = nullptr;
     int32_t size = 0;
-    if (!load_movie_file(movie_number, &data, &size)) return false;
+    if (!load_movie_file(movie_number, &data, &size)) return MovieFault::unreadable_file;
     scramble_buffer(data, size, movie_seed(movie_number), scramble_width);
-    if (!decode_jpeg(data, size, movie_picture)) return false;
+    if (!decode_jpeg(data, size, movie_picture)) return MovieFault::not_jpeg;
     scale_to_playlist_width();
     if (emblem_pending) {
-        if (!load_emblem()) return false;
+        if (!load_emblem()) return MovieFault::no_emblem;
         emblem_pending = false;
     }
-    return true;
+    return MovieFault::none;
+}
+
+bool load_movie() {
+    return load_movie_or_fault() == MovieFault::none;
 }

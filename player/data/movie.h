@@ -17,9 +17,19 @@ extern std::unique_ptr<Picture> emblem_picture;  // made at the first successful
 extern bool emblem_pending;                      // true until the emblem has been decoded
 extern FileBuffer movie_file;                    // the last movie file read, kept until the next
 
+// Why a movie did not load.
+enum class MovieFault {
+    none,
+    unreadable_file,  // data.N is missing, empty or cannot be read whole
+    not_jpeg,         // it does not decode as a JPEG picture
+    no_emblem,        // the movie loaded, the built-in emblem did not
+};
+
 // Loads movie movie_number of the playlist into movie_picture and, until it has succeeded once,
-// the emblem into emblem_picture. False when the movie file is missing or does not decode (the
+// the emblem into emblem_picture. A fault when the movie file is missing or does not decode (the
 // previous movie picture stays), or when the emblem cannot be had (it is tried again next time).
+MovieFault load_movie_or_fault();
+// load_movie_or_fault () succeeded.
 bool load_movie();
 
 // Reads data.N of the data folder into movie_file (freeing the previous one) and hands out its

@@ -1,5 +1,10 @@
 #include "player/main/player_main.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "common/folders.h"
 #include "common/millisecond_clock.h"
 #include "common/sound_link.h"
@@ -10,6 +15,7 @@
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
+#include "player/data/supercfg.h"
 #include "player/dialogs/about_box.h"
 #include "player/dialogs/configure_dialog.h"
 #include "player/dialogs/supercfg_dialog.h"
@@ -22,6 +28,7 @@
 #include "player/shell/screen_links.h"
 #include "player/shell/shell_exit.h"
 #include "player/shell/show_windows.h"
+#include "player/shell/usage.h"
 #include "player/startup/startup_state.h"
 
 namespace {
@@ -45,6 +52,79 @@ void show_test_item_text(int32_t item) {
 bool is_show_mode(StartMode mode) {
     return mode == StartMode::WindowedShow || mode == StartMode::SaverShow ||
            mode == StartMode::Preview;
+}
+
+// Whether a display is named at all. Without one the window layer would fall back on an
+// invisible screen and a show nobody can see would run for ever; a driver asked for by name (a
+// test's headless one) counts as a display.
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// The display-failure code of the shows that need a screen of their own; 0 for the other faces.
+int no_display_code(StartMode mode) {
+    if (mode == StartMode::WindowedShow) return exit_no_windowed_display;
+    if (mode == StartMode::SaverShow) return exit_no_saver_display;
+    return 0;
+}
+
+std::string playlist_failure() {
+    return std::string("the playlist cannot be started: movie ") + std::to_string(supercfg.Actrec) +
+           " has no usable entry in " + data_path("playlist.bin") + ", or " +
+           data_path("supercfg.bin") + " is damaged";
+}
+
+// "movie 3 (/…/1/data.3) is not a JPEG picture": the current movie and why it did not load.
+std::string movie_failure(MovieFault fault) {
+    const std::string file = data_path(("data." + std::to_string(movie_number)).c_str());
+    std::string text = "movie " + std::to_string(supercfg.Actrec) + " (" + file + ") ";
+    switch (fault) {
+        case MovieFault::unreadable_file:
+            return text + "is missing, empty or cannot be read";
+        case MovieFault::not_jpeg:
+            return text + "is not a JPEG picture";
+        case MovieFault::no_emblem:
+            return text + "loaded, but the built-in emblem did not decode";
+        case MovieFault::none:
+            break;
+    }
+    return text + "loaded";
+}
+
+// Where nobody reads a box (the screen saver and the preview) one bad movie file must not end
+// every later start: the show goes on with the next movie that loads.
+bool skips_unloadable_movies() {
+    return (start_mode == StartMode::SaverShow && !test_show) || start_mode == StartMode::Preview;
+}
+
+// Loads the current movie; where allowed, a movie that does not load is named on standard error
+// and the next one in order is tried, each movie of the playlist once. The exit code, 0 once a
+// movie loaded.
+int load_current_movie(bool advance) {
+    MovieFault fault = load_movie_or_fault();
+    if (fault == MovieFault::none) return exit_normal;
+    if (!skips_unloadable_movies() || fault == MovieFault::no_emblem)
+        return exit_program(exit_no_movie, true, movie_failure(fault));
+    std::string failure = movie_failure(fault);
+    for (int32_t tried = 1; tried < supercfg.Lastrec; ++tried) {
+        movie_step_request = 1;
+        advance_movie();
+        std::fprintf(stderr, "cfxplayer: %s; skipped for movie %d\n", failure.c_str(),
+                     supercfg.Actrec);
+        if (!load_playlist_entry(advance)) {
+            failure = "movie " + std::to_string(supercfg.Actrec) + " has no usable entry in " +
+                      data_path("playlist.bin");
+            continue;
+        }
+        fault = load_movie_or_fault();
+        if (fault == MovieFault::none) return exit_normal;
+        failure = movie_failure(fault);
+    }
+    return exit_program(exit_no_movie, true, failure + "; no movie of the playlist can be loaded");
 }
 
 int run_windowed_show(int show_command) {
@@ -111,6 +191,16 @@ int run_supercfg(bool owned) {
 }  // namespace
 
 int player_main(const char* command_line, int show_command) {
+    if (asks_for_usage(command_line)) {
+        print_usage(stdout);
+        return exit_normal;
+    }
+    parse_command_line(command_line);
+    if (const int code = no_display_code(start_mode); code != 0 && !display_named())
+        return exit_program(code, false,
+                            "there is no display to show on (DISPLAY and WAYLAND_DISPLAY are not "
+                            "set)");
+
     register_player_resources();
     open_screen();
     install_screen_links();
@@ -119,8 +209,6 @@ int player_main(const char* command_line, int show_command) {
     show_test_item = show_test_item_text;
     open_about_box = about_box_over;
     main_window = get_foreground_window();
-
-    parse_command_line(command_line);
 
     probe_clock();
     show_title = std::string(product_caption) + " Lumivex Pack";
@@ -134,12 +222,13 @@ int player_main(const char* command_line, int show_command) {
     load_settings();
 
     if (!load_playlist_entry(start_mode == StartMode::SaverShow && !test_show))
-        return exit_program(exit_no_playlist, true);
+        return exit_program(exit_no_playlist, true, playlist_failure());
 
     if (is_show_mode(start_mode) || start_mode == StartMode::ConfigureDialog) {
         load_color_library();
         load_transform_library();
-        if (!load_movie()) return exit_program(exit_no_movie, true);
+        if (const int code = load_current_movie(start_mode == StartMode::SaverShow && !test_show))
+            return code;
     }
 
     switch (start_mode) {

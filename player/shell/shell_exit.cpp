@@ -27,9 +27,51 @@ int report_error(int code) {
     return code;
 }
 
-int exit_program(int code, bool show_box) {
+std::string exit_reason(int code) {
+    switch (code) {
+        case exit_no_playlist:
+            return "the playlist cannot be started";
+        case exit_no_movie:
+            return "the current movie cannot be loaded";
+        case exit_unknown_switch:
+            return "unknown switch (cfxplayer --help lists them)";
+        case exit_no_show_window:
+            return "the show window cannot be created";
+        case exit_no_saver_window:
+            return "the screen-saver window cannot be created";
+        case exit_windowed_frame_failed:
+            return "a frame of the windowed show failed";
+        case exit_password_request:
+            return "a password request (switch a) has nothing to do here";
+        case exit_no_windowed_display:
+            return "no display could be set up for the windowed show";
+        case exit_no_saver_display:
+            return "no display could be set up for the screen saver";
+        case exit_no_preview_parent:
+            return "the preview needs the id of an existing window (switch p)";
+        case exit_no_preview_window:
+            return "the preview window cannot be created";
+        case exit_no_preview_display:
+            return "no display could be set up for the preview";
+        case exit_saver_frame_failed:
+            return "a frame of the screen saver or the preview failed";
+        default:
+            return "";
+    }
+}
+
+std::string exit_line(int code, const std::string& reason) {
+    if (code == exit_normal) return "";
+    return "cfxplayer: exit " + std::to_string(code) + ": " + (reason.empty() ? "failed" : reason) +
+           "\n";
+}
+
+int exit_program(int code, bool show_box, const std::string& reason) {
     release_display();
     post_to_sound_player(sound_stop_message);
+    // Whoever started the program, a desktop or a script, may never see the box: the line on
+    // standard error says the same in words.
+    std::fputs(exit_line(code, reason.empty() ? exit_reason(code) : reason).c_str(), stderr);
     if (show_box) report_error(code);
     return code;
 }

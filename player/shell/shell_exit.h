@@ -27,9 +27,17 @@ std::string error_box_text(int code);
 // the show is full screen or a preview, or the code is below 1. Returns the code.
 int report_error(int code);
 
+// What failed, in words, for a code that ends the program; "" for 0 and codes it does not know.
+std::string exit_reason(int code);
+
+// The line on standard error for a code that ends the program: "cfxplayer: exit 11: " and the
+// reason, ending with a line feed; "" for 0.
+std::string exit_line(int code, const std::string& reason);
+
 // Releases the display and every surface, posts the stop message to the sound player (when one
-// was found) and, with show_box, reports the code. Returns the code, which becomes the exit code.
-int exit_program(int code, bool show_box);
+// was found), writes the exit line (with the reason given, else exit_reason) and, with show_box,
+// reports the code. Returns the code, which becomes the exit code.
+int exit_program(int code, bool show_box, const std::string& reason = {});
 
 // Starts the command line (split at white space, no shell) and waits until it ends or the limit
 // passes (wait_forever: no limit; 0: no wait). False when it cannot be started.

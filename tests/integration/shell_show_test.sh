@@ -38,20 +38,53 @@ expect_no_box() {
     [ $got -eq "$code" ] || fail "exit code $got, expected $code (or it waited on a box)"
 }
 
+# exit_said <code> <text>: the player wrote one exit line on standard error, for that code, and
+# it holds the text.
+exit_said() {
+    local lines count
+    lines=$(grep '^cfxplayer: exit ' "$session_work/player.err")
+    count=$(grep -c '^cfxplayer: exit ' "$session_work/player.err")
+    [ "$count" = 1 ] || fail "$count exit lines for code $1: $lines"
+    case "$lines" in
+        "cfxplayer: exit $1: "*"$2"*) ;;
+        *) fail "exit line '$lines', expected code $1 and '$2'" ;;
+    esac
+}
+
 test_exit_codes() {
+    note "--help: the usage on standard output, 0, no box"
+    "$player" --help >"$session_work/help.out" 2>"$session_work/player.err" ||
+        fail "--help ended with $?"
+    head -n1 "$session_work/help.out" | grep -q '^Usage: cfxplayer' || fail "no usage: $(cat "$session_work/help.out")"
+    grep -q '/s ' "$session_work/help.out" || fail "the usage does not list /s"
+    ! grep -q '^cfxplayer: exit' "$session_work/player.err" || fail "--help wrote an exit line"
     note "unknown switches: 12 with a box"
     for switch in /x /b /; do
         start_player "$switch"
         expect_box 12
+        exit_said 12 "unknown switch"
     done
     note "password request: 21, no box"
     start_player /a 77
     expect_no_box 21
+    exit_said 21 "password request"
     note "preview without a host window: 24, no box"
     start_player /p
     expect_no_box 24
+    exit_said 24 "preview"
     start_player /p 4242
     expect_no_box 24
+    note "without a display the shows end at once with the display-failure code"
+    local switch code
+    for switch in /w:22 /s:23 "/t 2:23"; do
+        code=${switch##*:}
+        switch=${switch%:*}
+        env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$player" $switch \
+            >"$session_work/player.out" 2>"$session_work/player.err" &
+        player_pid=$!
+        expect_no_box "$code"
+        exit_said "$code" "there is no display"
+    done
     note "no switch, /c and /c with a handle open the SuperCfg dialog; Esc ends it with 0"
     for switch in "" /c /c:1234; do
         start_player $switch
@@ -59,19 +92,70 @@ test_exit_codes() {
         focus "$found_window"
         xdotool key Escape
         expect_no_box 0
+        ! grep -q '^cfxplayer: exit' "$session_work/player.err" || fail "a normal end wrote an exit line"
     done
     note "no playlist: 10 with a box, even for the screen saver"
     cp "$data/playlist.bin" "$session_work/playlist.bin"
     printf 'Format 3\n' >"$data/playlist.bin"
     start_player /s
     expect_box 10
+    exit_said 10 "$data/playlist.bin"
     cp "$session_work/playlist.bin" "$data/playlist.bin"
     note "no movie: 11 with a box"
     write_supercfg 1 20 30 0 0
     mv "$data/data.1" "$session_work/data.1"
     start_player /w
     expect_box 11
+    exit_said 11 "movie 1 ($data/data.1) is missing"
     mv "$session_work/data.1" "$data/data.1"
+}
+
+# A movie that cannot be loaded: the screen saver and the preview go on with the next one that
+# loads and say which they skipped; the windowed show and the test show end with 11.
+test_bad_movies() {
+    write_settings max_mouse_move=2
+    printf 'not a picture' >"$data/data.2"
+    rm "$data/data.3"
+    note "the screen saver skips movies 2 and 3 for movie 4"
+    write_supercfg 2 20 -1 0 0
+    start_player /s
+    wait_window "$title" 30 || fail "no screen saver: $(cat "$session_work/player.err")"
+    wait_picture 200x200+412+284 30 16 || fail "no picture on the screen"
+    grep -qx "cfxplayer: movie 2 ($data/data.2) is not a JPEG picture; skipped for movie 3" \
+        "$session_work/player.err" || fail "movie 2 not named: $(cat "$session_work/player.err")"
+    grep -qx "cfxplayer: movie 3 ($data/data.3) is missing, empty or cannot be read; skipped for movie 4" \
+        "$session_work/player.err" || fail "movie 3 not named: $(cat "$session_work/player.err")"
+    [ "$(actrec)" = 4 ] || fail "the show is on movie $(actrec)"
+    xdotool key Escape
+    expect_no_box 0
+
+    note "a preview too"
+    write_supercfg 2 20 -1 0 0
+    preview_host 320 240
+    start_player /p "$host_id"
+    read -r x y w h < <(window_geometry "$host_id")
+    wait_picture "${w}x${h}+${x}+${y}" || fail "nothing drawn in the host"
+    [ "$(actrec)" = 4 ] || fail "the preview is on movie $(actrec)"
+    kill -TERM "$player_pid"
+    expect_no_box 0
+    kill "$host_pid"
+
+    note "the windowed show and the test show keep code 11"
+    for switch in /w "/t 1"; do
+        write_supercfg 2 20 -1 0 0
+        start_player $switch
+        expect_box 11
+        exit_said 11 "movie 2 ($data/data.2) is not a JPEG picture"
+    done
+
+    note "no movie of the playlist loads: 11"
+    write_supercfg 2 3 -1 0 0
+    rm "$data/data.1"
+    start_player /s
+    expect_box 11
+    exit_said 11 "no movie of the playlist can be loaded"
+    [ "$(grep -c 'skipped for movie' "$session_work/player.err")" = 2 ] ||
+        fail "not every movie was tried once: $(cat "$session_work/player.err")"
 }
 
 # placed_window <window>: waits until the show window has the frame size and stays where it is

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/folders.h"
@@ -128,10 +129,14 @@ TEST_F(MovieFiles, FilesThatDoNotDecodeKeepThePreviousPicture) {
     install_movie(3, jpeg, movie_seed(4));           // scrambled for another movie
     write_bytes(data_file(4), {});                   // empty
     // data.5 does not exist
-    for (int number : {2, 3, 4, 5}) {
+    const std::pair<int, MovieFault> cases[] = {{2, MovieFault::not_jpeg},
+                                                {3, MovieFault::not_jpeg},
+                                                {4, MovieFault::unreadable_file},
+                                                {5, MovieFault::unreadable_file}};
+    for (auto [number, fault] : cases) {
         SCOPED_TRACE(number);
         movie_number = number;
-        EXPECT_FALSE(load_movie());
+        EXPECT_EQ(load_movie_or_fault(), fault);
         EXPECT_EQ(movie_picture.get(), shown);
         EXPECT_EQ(movie_picture->width, 40);
     }
@@ -167,7 +172,7 @@ TEST_F(MovieFiles, PlaylistWidthScalesKeepingProportions) {
 
 TEST_F(MovieFiles, EmblemFailuresFailTheLoadAndAreTriedAgain) {
     install_movie(1, make_jpeg(16, 16, "movie.jpg"), movie_seed(1));
-    EXPECT_FALSE(load_movie()) << "no emblem resource";
+    EXPECT_EQ(load_movie_or_fault(), MovieFault::no_emblem) << "no emblem resource";
     EXPECT_TRUE(movie_picture) << "the movie itself was loaded";
     EXPECT_TRUE(emblem_pending);
     {

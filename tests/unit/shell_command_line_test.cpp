@@ -12,6 +12,7 @@
 #include "player/shell/command_line.h"
 #include "player/shell/frame_loop.h"
 #include "player/shell/shell_exit.h"
+#include "player/shell/usage.h"
 #include "player/shell/wallpaper.h"
 #include "player/startup/startup_state.h"
 #include "tests/support/temp_folder.h"
@@ -114,6 +115,30 @@ TEST(ShellExit, BoxTexts) {
               "DirectDraw 7.0 init failed.\n\nThe program will now exit.\n\nExit Code 9\n");
     EXPECT_EQ(error_box_text(10), "Exit Code 10\n");
     EXPECT_EQ(error_box_text(12), "Exit Code 12\n");
+}
+
+TEST(ShellExit, EveryEndingCodeSaysWhatFailedInOneLine) {
+    EXPECT_EQ(exit_line(exit_normal, "anything"), "");
+    EXPECT_EQ(exit_line(exit_no_movie, "movie 3 (/p/1/data.3) is not a JPEG picture"),
+              "cfxplayer: exit 11: movie 3 (/p/1/data.3) is not a JPEG picture\n");
+    for (int code : {exit_no_playlist, exit_no_movie, exit_unknown_switch, exit_no_show_window,
+                     exit_no_saver_window, exit_windowed_frame_failed, exit_password_request,
+                     exit_no_windowed_display, exit_no_saver_display, exit_no_preview_parent,
+                     exit_no_preview_window, exit_no_preview_display, exit_saver_frame_failed}) {
+        const std::string reason = exit_reason(code);
+        EXPECT_FALSE(reason.empty()) << code;
+        EXPECT_EQ(reason.find('\n'), std::string::npos) << code;
+    }
+    EXPECT_EQ(exit_reason(exit_normal), "");
+}
+
+TEST(ShellUsage, OnlyAFirstWordOfHelpAsksForTheUsage) {
+    const std::pair<const char*, bool> cases[] = {{"--help", true},     {"  --help /s", true},
+                                                  {"/s --help", false}, {"-help", false},
+                                                  {"--helpme", false},  {"", false}};
+    for (const auto& [line, asks] : cases)
+        EXPECT_EQ(asks_for_usage(line), asks) << line;
+    EXPECT_EQ(std::string(player_usage).rfind("Usage: cfxplayer", 0), 0u);
 }
 
 TEST(ShellExit, AChildIsStartedAndWaitedFor) {
