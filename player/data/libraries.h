@@ -10,8 +10,6 @@
 constexpr int32_t color_library_format = 1;
 constexpr int32_t transform_library_format = 2;
 
-extern RecordLibrary<ColorRecord> color_lib;
-extern RecordLibrary<TransformRecord> transform_lib;
 
 // The items a new library file starts with.
 ColorRecord identity_colour_item();

@@ -8,26 +8,22 @@
 #include "common/scrambler_seeds.h"
 #include "platform/core/resources.h"
 #include "player/data/bmp_file.h"
+#include "player/data/data_state.h"
 #include "player/data/decode_limit.h"
 #include "player/data/jpeg_decoder.h"
 #include "player/data/playlist.h"
-
-std::unique_ptr<Picture> movie_picture;
-std::unique_ptr<Picture> emblem_picture;
-bool emblem_pending = true;
-FileBuffer movie_file;
 
 bool load_movie_file(int32_t number, uint8_t** data, int32_t* size) {
     char name[32];
     std::snprintf(name, sizeof name, "data.%i", number);
     *data = nullptr;
     *size = 0;
-    if (!movie_file.load_binary(data_path(name))) {
-        movie_file.release();
+    if (!data::state().movie_file.load_binary(data_path(name))) {
+        data::state().movie_file.release();
         return false;
     }
-    *data = movie_file.data;
-    *size = movie_file.size;
+    *data = data::state().movie_file.data;
+    *size = data::state().movie_file.size;
     return true;
 }
 
@@ -46,11 +42,14 @@ namespace {
 // Scales the movie picture to the playlist's width, keeping its proportions. A width that would
 // make the picture larger than any decoder may leaves it as decoded.
 void scale_to_playlist_width() {
-    if (movie_width <= 0 || movie_width == movie_picture->width) return;
-    double factor = double(movie_width) / movie_picture->width;
-    int64_t height = nearest_int(movie_picture->height * factor);
-    if (!decoded_size_allowed(movie_width, height < 1 ? 1 : height)) return;
-    movie_picture = std::make_unique<Picture>(*movie_picture, factor, factor);
+    if (data::state().movie_width <= 0 ||
+        data::state().movie_width == data::state().movie_picture->width)
+        return;
+    double factor = double(data::state().movie_width) / data::state().movie_picture->width;
+    int64_t height = nearest_int(data::state().movie_picture->height * factor);
+    if (!decoded_size_allowed(data::state().movie_width, height < 1 ? 1 : height)) return;
+    data::state().movie_picture =
+        std::make_unique<Picture>(*data::state().movie_picture, factor, factor);
 }
 
 bool load_emblem() {
@@ -58,7 +57,7 @@ bool load_emblem() {
     int32_t size = 0;
     if (!load_resource_copy(emblem_resource_name, emblem_resource_type, data, size)) return false;
     scramble_buffer(data.get(), size, emblem_seed, scramble_width);
-    return decode_bmp(data.get(), size, emblem_picture);
+    return decode_bmp(data.get(), size, data::state().emblem_picture);
 }
 
 }  // namespace
@@ -66,13 +65,14 @@ bool load_emblem() {
 MovieFault load_movie_or_fault() {
     uint8_t* data = nullptr;
     int32_t size = 0;
-    if (!load_movie_file(movie_number, &data, &size)) return MovieFault::unreadable_file;
-    scramble_buffer(data, size, movie_seed(movie_number), scramble_width);
-    if (!decode_jpeg(data, size, movie_picture)) return MovieFault::not_jpeg;
+    if (!load_movie_file(data::state().movie_number, &data, &size))
+        return MovieFault::unreadable_file;
+    scramble_buffer(data, size, movie_seed(data::state().movie_number), scramble_width);
+    if (!decode_jpeg(data, size, data::state().movie_picture)) return MovieFault::not_jpeg;
     scale_to_playlist_width();
-    if (emblem_pending) {
+    if (data::state().emblem_pending) {
         if (!load_emblem()) return MovieFault::no_emblem;
-        emblem_pending = false;
+        data::state().emblem_pending = false;
     }
     return MovieFault::none;
 }

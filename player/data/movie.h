@@ -12,10 +12,6 @@
 constexpr uint32_t emblem_resource_name = 110;
 constexpr const char* emblem_resource_type = "DATA";
 
-extern std::unique_ptr<Picture> movie_picture;   // the current movie, scaled to the playlist width
-extern std::unique_ptr<Picture> emblem_picture;  // made at the first successful load_movie
-extern bool emblem_pending;                      // true until the emblem has been decoded
-extern FileBuffer movie_file;                    // the last movie file read, kept until the next
 
 // Why a movie did not load.
 enum class MovieFault {

@@ -14,16 +14,8 @@
 #include "player/data/supercfg.h"
 #include "player/data/text_keys.h"
 #include "player/startup/startup_state.h"
+#include "player/data/data_state.h"
 
-int32_t movie_style = 0;
-int32_t movie_number = 0;
-int32_t movie_width = 0;
-int32_t playlist_items[max_playlist_items] = {};
-int32_t playlist_item_count = 0;
-uint32_t movie_start_time = 0;
-bool once_done = false;
-bool skip_next_advance = false;
-void (*show_test_item)(int32_t item) = nullptr;
 
 namespace {
 
@@ -59,13 +51,12 @@ void format_index(int32_t next, int32_t n, char (&field)[index_field_width + 1])
 }
 
 RandomGenerator& playlist_random() {
-    static RandomGenerator generator(32, true);
-    return generator;
+    return data::state().playlist_random;
 }
 
 int32_t wrap_movie(int64_t movie) {
-    if (movie > supercfg.Lastrec) return 1;
-    if (movie < 1) return supercfg.Lastrec;
+    if (movie > data::state().supercfg.Lastrec) return 1;
+    if (movie < 1) return data::state().supercfg.Lastrec;
     return int32_t(movie);
 }
 
@@ -113,26 +104,26 @@ bool read_playlist(int32_t movie, bool advance, PlaylistEntry* entry) {
     *entry = e;
     if (e.en != 0 && e.en != 1) return false;
     if (e.as < 1 || e.mp < 1 || e.dx < 0) return false;
-    std::copy(items.get(), items.get() + n, playlist_items);
-    playlist_item_count = n;
+    std::copy(items.get(), items.get() + n, data::state().playlist_items);
+    data::state().playlist_item_count = n;
     return true;
 }
 
 bool load_playlist_entry(bool advance) {
     if (!load_supercfg()) return false;
-    if (supercfg.Once == 0 && supercfg.Seconds < 0) advance = false;
+    if (data::state().supercfg.Once == 0 && data::state().supercfg.Seconds < 0) advance = false;
     PlaylistEntry e;
-    if (!read_playlist(supercfg.Actrec, advance, &e) || e.en == 0) return false;
-    movie_number = e.mp;
-    movie_style = e.as;
-    movie_width = e.dx;
+    if (!read_playlist(data::state().supercfg.Actrec, advance, &e) || e.en == 0) return false;
+    data::state().movie_number = e.mp;
+    data::state().movie_style = e.as;
+    data::state().movie_width = e.dx;
     if (test_show) {
-        settings.transform_library = test_item;
-        if (show_test_item) show_test_item(test_item);
+        data::state().settings.transform_library = test_item;
+        if (data::state().show_test_item) data::state().show_test_item(test_item);
     } else {
-        settings.transform_library = playlist_items[e.index];
+        data::state().settings.transform_library = data::state().playlist_items[e.index];
     }
-    movie_start_time = clock_ms();
+    data::state().movie_start_time = clock_ms();
     return true;
 }
 
@@ -145,37 +136,37 @@ bool movie_change_due() {
         movie_change_request = false;
         return true;
     }
-    if (supercfg.Lastrec <= 1) return false;
+    if (data::state().supercfg.Lastrec <= 1) return false;
     if (movie_step_request != 0) {
         advance_movie();
         return true;
     }
-    if (supercfg.Once && !once_done) {
+    if (data::state().supercfg.Once && !data::state().once_done) {
         advance_movie();
-        once_done = true;
-        skip_next_advance = true;
+        data::state().once_done = true;
+        data::state().skip_next_advance = true;
     }
-    if (supercfg.Seconds < 0) return false;
-    int32_t elapsed = int32_t(clock_ms() - movie_start_time);
+    if (data::state().supercfg.Seconds < 0) return false;
+    int32_t elapsed = int32_t(clock_ms() - data::state().movie_start_time);
     if (elapsed < 0) elapsed = 0;
-    if (int64_t{elapsed} < int64_t{supercfg.Seconds} * 1000) return false;
-    if (!skip_next_advance) advance_movie();
-    skip_next_advance = false;
+    if (int64_t{elapsed} < int64_t{data::state().supercfg.Seconds} * 1000) return false;
+    if (!data::state().skip_next_advance) advance_movie();
+    data::state().skip_next_advance = false;
     return true;
 }
 
 void advance_movie() {
     int32_t next;
     if (movie_step_request != 0) {
-        next = wrap_movie(int64_t{supercfg.Actrec} + movie_step_request);
+        next = wrap_movie(int64_t{data::state().supercfg.Actrec} + movie_step_request);
         movie_step_request = 0;
-    } else if (supercfg.Playmode == 1) {
-        uint64_t pick = (uint64_t{playlist_random().next32()} * uint32_t(supercfg.Lastrec)) >> 32;
+    } else if (data::state().supercfg.Playmode == 1) {
+        uint64_t pick = (uint64_t{playlist_random().next32()} * uint32_t(data::state().supercfg.Lastrec)) >> 32;
         next = 1 + int32_t(pick);
-        if (next == supercfg.Actrec) next = wrap_movie(int64_t{next} + 1);
+        if (next == data::state().supercfg.Actrec) next = wrap_movie(int64_t{next} + 1);
     } else {
-        next = wrap_movie(int64_t{supercfg.Actrec} + 1);
+        next = wrap_movie(int64_t{data::state().supercfg.Actrec} + 1);
     }
-    supercfg.Actrec = next;
+    data::state().supercfg.Actrec = next;
     save_supercfg();
 }

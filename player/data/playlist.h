@@ -7,20 +7,7 @@
 
 constexpr int32_t max_playlist_items = 1024;
 
-// The current entry, read by the engine, the movie loader and the Configure dialog.
-extern int32_t movie_style;   // "as"
-extern int32_t movie_number;  // "mp": the picture file "data.<n>"
-extern int32_t movie_width;   // "dx": width to scale the picture to; 0 as decoded
-// The current entry's "ta" list of Transform Library items.
-extern int32_t playlist_items[max_playlist_items];
-extern int32_t playlist_item_count;
-extern uint32_t movie_start_time;  // clock_ms when the entry was loaded
-extern bool once_done;
-extern bool skip_next_advance;
 
-// Called in a test show with the item shown, so the shell can put it up as the info text; the
-// data module itself never draws.
-extern void (*show_test_item)(int32_t item);
 
 struct PlaylistEntry {
     int32_t en;     // 1: the movie may be shown

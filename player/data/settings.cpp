@@ -8,13 +8,9 @@
 #include "common/folders.h"
 #include "common/millisecond_clock.h"
 #include "common/record_file.h"
+#include "player/data/data_state.h"
 
-SettingsRecord settings = start_settings();
 
-int32_t live_fullscrn_blt_mode = 0;
-int32_t live_screensize_index = 0;
-int32_t live_info_mode = 0;
-int32_t mouse_wake_distance = 4;
 
 namespace {
 
@@ -54,21 +50,21 @@ bool read_settings_file(const char* path, SettingsRecord* record) {
 }
 
 void load_settings() {
-    if (!read_settings_file(&settings)) reset_settings(true);
+    if (!read_settings_file(&data::state().settings)) reset_settings(true);
     apply_settings();
 }
 
 bool reload_settings_if_changed() {
     SettingsRecord scratch;
     if (!read_settings_file(&scratch)) return false;
-    if (std::memcmp(&scratch, &settings, record_size) == 0) return false;
-    settings = scratch;
+    if (std::memcmp(&scratch, &data::state().settings, record_size) == 0) return false;
+    data::state().settings = scratch;
     apply_settings();
     return true;
 }
 
 void reset_settings(bool new_seed) {
-    SettingsRecord& s = settings;
+    SettingsRecord& s = data::state().settings;
     s.max_mouse_move = 1;
     s.enable_hotkeys = 1;
     s.fullscrn_blt_mode = 0;
@@ -96,27 +92,27 @@ void reset_settings(bool new_seed) {
 }
 
 void apply_settings() {
-    live_fullscrn_blt_mode = settings.fullscrn_blt_mode;
-    live_screensize_index = settings.screensize_index;
-    live_info_mode = settings.info_mode;
-    switch (settings.max_mouse_move) {
+    data::state().live_fullscrn_blt_mode = data::state().settings.fullscrn_blt_mode;
+    data::state().live_screensize_index = data::state().settings.screensize_index;
+    data::state().live_info_mode = data::state().settings.info_mode;
+    switch (data::state().settings.max_mouse_move) {
         case 1:
-            mouse_wake_distance = 100;
+            data::state().mouse_wake_distance = 100;
             break;
         case 2:
-            mouse_wake_distance = INT32_MAX;
+            data::state().mouse_wake_distance = INT32_MAX;
             break;
         default:
-            mouse_wake_distance = 4;
+            data::state().mouse_wake_distance = 4;
             break;
     }
 }
 
 bool save_settings(bool merge) {
-    settings.fullscrn_blt_mode = live_fullscrn_blt_mode;
-    settings.screensize_index = live_screensize_index;
-    settings.info_mode = live_info_mode;
+    data::state().settings.fullscrn_blt_mode = data::state().live_fullscrn_blt_mode;
+    data::state().settings.screensize_index = data::state().live_screensize_index;
+    data::state().settings.info_mode = data::state().live_info_mode;
     SettingsRecord scratch;
-    if (merge && read_settings_file(&scratch)) merge_window_fields(&settings, &scratch);
-    return write_record(settings_path(), &settings, record_size);
+    if (merge && read_settings_file(&scratch)) merge_window_fields(&data::state().settings, &scratch);
+    return write_record(settings_path(), &data::state().settings, record_size);
 }

@@ -57,16 +57,7 @@ constexpr SettingsRecord start_settings() {
     return r;
 }
 
-extern SettingsRecord settings;
 
-// Values the hotkeys and menus change while the player runs, without touching the record;
-// apply_settings fills them from it and save_settings writes them back.
-extern int32_t live_fullscrn_blt_mode;
-extern int32_t live_screensize_index;
-extern int32_t live_info_mode;
-// Pixels (horizontal plus vertical) the cursor may move between two checks without ending the
-// show; follows max_mouse_move.
-extern int32_t mouse_wake_distance;
 
 // Reads the file, or makes the defaults with a new seed; then apply_settings. Writes nothing.
 void load_settings();

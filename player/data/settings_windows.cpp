@@ -4,6 +4,7 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "player/data/settings.h"
+#include "player/data/data_state.h"
 
 // The registrations of preview windows. A handle names the same window in every process, so a
 // window registered by one copy of the player can be told about changes by another one.
@@ -49,25 +50,25 @@ void merge_window_fields(SettingsRecord* r, SettingsRecord* s) {
 
 bool register_player_window(int32_t window) {
     SettingsRecord scratch;
-    if (read_settings_file(&scratch)) merge_window_fields(&settings, &scratch);
-    add_window(&settings, window);
+    if (read_settings_file(&scratch)) merge_window_fields(&data::state().settings, &scratch);
+    add_window(&data::state().settings, window);
     return save_settings(false);
 }
 
 bool unregister_player_window(int32_t window) {
     SettingsRecord scratch;
     if (!read_settings_file(&scratch)) return false;
-    merge_window_fields(&settings, &scratch);
-    if (settings.player_window == window) settings.player_window = 0;
-    if (settings.player_window2 == window) settings.player_window2 = 0;
+    merge_window_fields(&data::state().settings, &scratch);
+    if (data::state().settings.player_window == window) data::state().settings.player_window = 0;
+    if (data::state().settings.player_window2 == window) data::state().settings.player_window2 = 0;
     return save_settings(false);
 }
 
 void notify_player_windows(uint32_t message) {
     bool posted = false;
-    if (settings.player_window2 != 0) posted = post_to(settings.player_window2, message);
-    if (settings.player_window != 0) {
+    if (data::state().settings.player_window2 != 0) posted = post_to(data::state().settings.player_window2, message);
+    if (data::state().settings.player_window != 0) {
         if (posted) sleep_ms(notify_gap_ms);
-        post_to(settings.player_window, message);
+        post_to(data::state().settings.player_window, message);
     }
 }

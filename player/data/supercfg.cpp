@@ -7,8 +7,8 @@
 #include "common/folders.h"
 #include "common/record_file.h"
 #include "player/data/text_keys.h"
+#include "player/data/data_state.h"
 
-SuperCfgRecord supercfg = default_supercfg_record;
 
 namespace {
 
@@ -55,11 +55,11 @@ const char* supercfg_fault(const SuperCfgRecord& r) {
 }
 
 void reset_supercfg() {
-    supercfg = default_supercfg_record;
+    data::state().supercfg = default_supercfg_record;
 }
 
 bool save_supercfg() {
-    std::string line = supercfg_line(supercfg);
+    std::string line = supercfg_line(data::state().supercfg);
     return write_record(supercfg_path().c_str(), line.data(), int32_t(line.size()));
 }
 
@@ -70,6 +70,6 @@ bool load_supercfg() {
         save_supercfg();
         return true;
     }
-    return read_supercfg_keys(reinterpret_cast<const char*>(file.data), &supercfg) &&
-           supercfg_fault(supercfg) == nullptr;
+    return read_supercfg_keys(reinterpret_cast<const char*>(file.data), &data::state().supercfg) &&
+           supercfg_fault(data::state().supercfg) == nullptr;
 }

@@ -20,6 +20,7 @@
 #include "player/shell/wallpaper.h"
 #include "player/show/show_state.h"
 #include "player/startup/startup_state.h"
+#include "player/data/data_state.h"
 
 bool settings_changed = false;
 
@@ -48,7 +49,7 @@ int nearest(double value) {
 
 // Expert shows all three columns; small only the left one.
 void fit_dialog_size(WindowHandle dialog) {
-    const int width = settings.expert_mode ? full_width : nearest(0.35 * full_width);
+    const int width = data::state().settings.expert_mode ? full_width : nearest(0.35 * full_width);
     const int height = nearest(0.91 * full_height);
     Rect now;
     if (get_window_rect(dialog, &now) && now.width() == width && now.height() == height) return;
@@ -62,8 +63,8 @@ LParam range_lparam(int32_t minimum, int32_t maximum) {
 void set_slider_range(WindowHandle dialog, int entry) {
     SliderSpec& spec = slider_specs[entry];
     int32_t count = -1;
-    if (entry == slider_colour_item || entry == slider_colour_item2) count = color_lib.count;
-    if (entry == slider_transform_item) count = transform_lib.count;
+    if (entry == slider_colour_item || entry == slider_colour_item2) count = data::state().color_lib.count;
+    if (entry == slider_transform_item) count = data::state().transform_lib.count;
     if (count >= 0) {
         spec.maximum = count - 1;
         spec.page = (count - 1) / 10;
@@ -83,7 +84,7 @@ void set_slider_position(WindowHandle dialog, int entry, int32_t position) {
 }
 
 int32_t disable_mark() {
-    return transform_lib.current_item.disabled;
+    return data::state().transform_lib.current_item.disabled;
 }
 
 void set_check_box(WindowHandle dialog, const CheckSpec& spec, int32_t value) {
@@ -95,7 +96,7 @@ void set_check_box(WindowHandle dialog, const CheckSpec& spec, int32_t value) {
 // The box's state into its setting; a box the dialog lacks reads 0.
 void read_check_box(WindowHandle dialog, const CheckSpec& spec) {
     const uint32_t state = is_dlg_button_checked(dialog, spec.id);
-    settings.*spec.setting = int32_t(state);
+    data::state().settings.*spec.setting = int32_t(state);
     if (spec.labels) set_dlg_item_text(dialog, spec.id, check_text_for(spec, state));
 }
 
@@ -109,9 +110,9 @@ const CheckSpec& check_spec(int id) {
 // item stays current, so that a new item shows its own mark first.
 void read_disable_mark(WindowHandle dialog) {
     const CheckSpec& spec = check_spec(disable_mark_id);
-    if (transform_lib.current_index != seen_transform_index) {
+    if (data::state().transform_lib.current_index != seen_transform_index) {
         set_check_box(dialog, spec, disable_mark());
-        seen_transform_index = transform_lib.current_index;
+        seen_transform_index = data::state().transform_lib.current_index;
         return;
     }
     // Without the box on the dialog there is nothing the user could have changed; reading it
@@ -125,12 +126,12 @@ void read_sliders(WindowHandle dialog) {
     for (int entry = 0; entry < slider_entry_count; ++entry) {
         SliderSpec& spec = slider_specs[entry];
         spec.position = slider_position(dialog, entry);
-        int32_t& setting = slider_setting(settings, entry);
+        int32_t& setting = slider_setting(data::state().settings, entry);
         setting = spec.position - slider_offset(entry);
         if (entry == slider_transform_item) {
             // Disabled items are passed over in the direction the thumb moved.
-            select_transform_item(&settings.transform_library);
-            set_slider_position(dialog, entry, settings.transform_library);
+            select_transform_item(&data::state().settings.transform_library);
+            set_slider_position(dialog, entry, data::state().settings.transform_library);
             spec.position = slider_position(dialog, entry);
         }
         set_dlg_item_text(dialog, spec.value_id, slider_value_label(entry, setting).c_str());
@@ -145,7 +146,7 @@ void enable_group(WindowHandle dialog, int slider_entry, bool enable) {
 
 void enable_controls(WindowHandle dialog) {
     for (const EnableRule& rule : enable_rules) {
-        const bool on = enabled_for_source(rule, settings.color_source_mode);
+        const bool on = enabled_for_source(rule, data::state().settings.color_source_mode);
         if (rule.slider_entry >= 0) {
             enable_group(dialog, rule.slider_entry, on);
         } else if (WindowHandle control = get_dlg_item(dialog, rule.control_id)) {
@@ -186,11 +187,11 @@ void open_dialog(WindowHandle dialog) {
 
 // Mix, contrast and brightness back to neutral, and the show's overlays off.
 void reset_colour_steps() {
-    settings.color_correct_level = 0;
-    settings.sp_brightness_level = 250;
-    settings.sp_contrast_level = 0;
-    settings.text_art_mode = 0;
-    settings.info_mode = 0;
+    data::state().settings.color_correct_level = 0;
+    data::state().settings.sp_brightness_level = 250;
+    data::state().settings.sp_contrast_level = 0;
+    data::state().settings.text_art_mode = 0;
+    data::state().settings.info_mode = 0;
 }
 
 bool command(WindowHandle dialog, int id) {
@@ -211,7 +212,7 @@ bool command(WindowHandle dialog, int id) {
             open_help();
             return true;
         case defaults_id:
-            settings.info_mode = 0;
+            data::state().settings.info_mode = 0;
             reset_settings(false);
             refresh(dialog);
             return true;
@@ -219,12 +220,12 @@ bool command(WindowHandle dialog, int id) {
             run_test_show(dialog);
             return true;
         case size_button_id:
-            settings.expert_mode = !settings.expert_mode;
+            data::state().settings.expert_mode = !data::state().settings.expert_mode;
             refresh(dialog);
             return true;
         case new_random_id:
-            settings.color_source_mode = colour_source_random;
-            settings.random_seed = int32_t(advance_value(uint32_t(settings.random_seed), 30));
+            data::state().settings.color_source_mode = colour_source_random;
+            data::state().settings.random_seed = int32_t(advance_value(uint32_t(data::state().settings.random_seed), 30));
             refresh(dialog);
             return true;
         case random_to_library_id:
@@ -261,21 +262,21 @@ void preview_tick(WindowHandle dialog) {
 }  // namespace
 
 void init_controls(WindowHandle dialog) {
-    set_dlg_item_text(dialog, size_button_id, size_button_text(settings.expert_mode != 0));
+    set_dlg_item_text(dialog, size_button_id, size_button_text(data::state().settings.expert_mode != 0));
     for (const ButtonSpec& button : button_specs)
         set_dlg_item_text(dialog, button.id, button.text);
     for (const CheckSpec& spec : check_specs)
-        set_check_box(dialog, spec, spec.setting ? settings.*spec.setting : disable_mark());
-    select_transform_item(&settings.transform_library);
+        set_check_box(dialog, spec, spec.setting ? data::state().settings.*spec.setting : disable_mark());
+    select_transform_item(&data::state().settings.transform_library);
     for (int entry = 0; entry < slider_entry_count; ++entry) {
         set_slider_range(dialog, entry);
-        set_slider_position(dialog, entry, slider_setting(settings, entry) + slider_offset(entry));
+        set_slider_position(dialog, entry, slider_setting(data::state().settings, entry) + slider_offset(entry));
         set_dlg_item_text(dialog, slider_specs[entry].caption_id, slider_specs[entry].caption);
     }
 }
 
 void read_controls(WindowHandle dialog, bool changed) {
-    set_dlg_item_text(dialog, size_button_id, size_button_text(settings.expert_mode != 0));
+    set_dlg_item_text(dialog, size_button_id, size_button_text(data::state().settings.expert_mode != 0));
     fit_dialog_size(dialog);
     for (int id : {2000, 2001, 2002, 2003, 2004, 2005})
         read_check_box(dialog, check_spec(id));

@@ -11,6 +11,7 @@
 #include "player/data/settings.h"
 #include "player/dialogs/configure_dialog.h"
 #include "player/display/dialog_preview.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -31,26 +32,26 @@ void run_test_show(WindowHandle dialog) {
     save_settings(true);
     const std::string program = program_path();
     if (program.empty()) return;
-    const int32_t number_before = movie_number;
-    const int32_t style_before = movie_style;
-    const int32_t info_mode_before = settings.info_mode;
+    const int32_t number_before = data::state().movie_number;
+    const int32_t style_before = data::state().movie_style;
+    const int32_t info_mode_before = data::state().settings.info_mode;
 
-    run_and_wait({program, "/t", std::to_string(settings.transform_library)});
+    run_and_wait({program, "/t", std::to_string(data::state().settings.transform_library)});
 
     // The test show saved its settings when it ended; its item and its info line stay its own.
     SettingsRecord scratch;
     if (read_settings_file(&scratch)) {
-        settings = scratch;
+        data::state().settings = scratch;
         apply_settings();
     }
-    const int32_t kept_item = settings.transform_library;
+    const int32_t kept_item = data::state().settings.transform_library;
     load_playlist_entry(false);
-    settings.transform_library = kept_item;
-    settings.info_mode = info_mode_before;
+    data::state().settings.transform_library = kept_item;
+    data::state().settings.info_mode = info_mode_before;
     apply_settings();
 
-    if (movie_style != style_before) preview_rebuild = true;
-    if (movie_number != number_before) {
+    if (data::state().movie_style != style_before) preview_rebuild = true;
+    if (data::state().movie_number != number_before) {
         preview_rebuild = true;
         preview_new_picture = true;
         load_movie();

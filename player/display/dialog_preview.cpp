@@ -12,6 +12,7 @@
 #include "player/picture/picture.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
+#include "player/data/data_state.h"
 
 bool preview_rebuild = false;
 bool preview_new_picture = false;
@@ -32,7 +33,7 @@ void paint_background(DeviceContext* dc, int width, int height, bool whole) {
 
 void present(DeviceContext* target, const DeviceContext* source, int client_width,
              int client_height) {
-    const int mode = settings.fullscrn_blt_mode;
+    const int mode = data::state().settings.fullscrn_blt_mode;
     if (mode == 1) {
         stretch_blt(target, 0, 0, client_width, client_height, source, 0, 0,
                     show::state().frame_width, show::state().frame_height, SRCCOPY);
@@ -61,9 +62,9 @@ void delete_preview_bitmap() {
 void draw_dialog_preview(WindowHandle dialog, bool* settings_changed) {
     show::state().effects_time = 0;
     if (preview_rebuild || preview_new_picture) compose_frame(nullptr, true, true, true);
-    if (live_screensize_index != last_size_index || preview_new_picture) {
+    if (data::state().live_screensize_index != last_size_index || preview_new_picture) {
         preview_bitmap.reset();
-        last_size_index = live_screensize_index;
+        last_size_index = data::state().live_screensize_index;
         last_mode_drawn = -1;
     }
     preview_rebuild = false;
@@ -87,14 +88,14 @@ void draw_dialog_preview(WindowHandle dialog, bool* settings_changed) {
 
     Picture* frame = nullptr;
     std::unique_ptr<Picture> depth_test;
-    if (settings.show_depth_test) {
+    if (data::state().settings.show_depth_test) {
         depth_test =
             std::make_unique<Picture>(show::state().frame_width, show::state().frame_height, 0u);
         draw_depth_test(*depth_test);
         frame = depth_test.get();
     } else if (*settings_changed) {
-        const bool reset = settings.effects_level != last_effects_level;
-        last_effects_level = settings.effects_level;
+        const bool reset = data::state().settings.effects_level != last_effects_level;
+        last_effects_level = data::state().settings.effects_level;
         compose_frame(&frame, true, true, reset);
         *settings_changed = false;
     } else {
@@ -114,7 +115,7 @@ void draw_dialog_preview(WindowHandle dialog, bool* settings_changed) {
     }
     release_dc(control, std::move(dc));
 
-    if (live_info_mode != 0 || info_fixed) {
+    if (data::state().live_info_mode != 0 || info_fixed) {
         update_info_text(false, false);
         set_window_text(dialog, info_text);
     }

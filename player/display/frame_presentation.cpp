@@ -8,6 +8,7 @@
 #include "player/display/pixel_format.h"
 #include "player/engine/colour_steps.h"
 #include "player/picture/quick_random.h"
+#include "player/data/data_state.h"
 
 int32_t art_offset = 0;
 
@@ -97,7 +98,7 @@ HRESULT copy_frame_to_surface(const Picture* picture) {
     const bool visible =
         picture->pixels && centre_blit(int32_t(desc.width), int32_t(desc.height), dx, dy,
                                        picture->width, picture->height, sx0, sy0, sx1, sy1);
-    const int32_t mode = settings.text_art_mode;
+    const int32_t mode = data::state().settings.text_art_mode;
     if (visible && mode == 0 && bits >= 16) {
         uint8_t* dst = static_cast<uint8_t*>(desc.surface) + ptrdiff_t(dy) * desc.pitch +
                        ptrdiff_t(dx) * bytes;
@@ -183,7 +184,7 @@ void draw_depth_test(Picture& picture) {
         pattern.row(6)[i] = i << 16 | i << 8 | i;
     }
     picture.assign(pattern);
-    const int32_t index = std::clamp(settings.color_depth_index, 0, depth_bits_count - 1);
+    const int32_t index = std::clamp(data::state().settings.color_depth_index, 0, depth_bits_count - 1);
     dither_picture(picture, depth_bits[index] / 3, 0);
 }
 

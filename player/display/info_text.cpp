@@ -10,6 +10,7 @@
 #include "player/display/pixel_format.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
+#include "player/data/data_state.h"
 
 char info_text[info_text_size] = "";
 bool info_fixed = false;
@@ -29,7 +30,7 @@ void start_period(uint32_t now) {
 }
 
 void write_statistics(int32_t ms_per_frame) {
-    if (live_info_mode == 1) {
+    if (data::state().live_info_mode == 1) {
         std::snprintf(info_text, sizeof info_text, "%i  %i ms  ", ms_per_frame,
                       show::state().effects_time);
         return;
@@ -68,7 +69,7 @@ void show_message_text(const char* format, ...) {
     std::vsnprintf(info_text, sizeof info_text, format, args);
     va_end(args);
     info_fixed = true;
-    live_info_mode = 1;
+    data::state().live_info_mode = 1;
 }
 
 void reset_info_counters() {

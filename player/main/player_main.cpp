@@ -30,6 +30,7 @@
 #include "player/shell/show_windows.h"
 #include "player/shell/usage.h"
 #include "player/startup/startup_state.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ int player_main(const char* command_line, int show_command) {
     install_screen_links();
     read_cursor_position = cursor_position;
     report_display_error = report_display_failure;
-    show_test_item = show_test_item_text;
+    data::state().show_test_item = show_test_item_text;
     open_about_box = about_box_over;
     main_window = get_foreground_window();
 

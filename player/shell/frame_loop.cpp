@@ -8,6 +8,7 @@
 #include "player/display/display_device.h"
 #include "player/shell/full_screen_tick.h"
 #include "player/startup/startup_state.h"
+#include "player/data/data_state.h"
 
 const uint32_t sleep_times[sleep_time_count] = {0,   5,   10,  15,  20,  30,  50,  70,
                                                 100, 150, 200, 300, 500, 700, 1000};
@@ -21,7 +22,7 @@ uint32_t keep_alive_time = 0;
 }  // namespace
 
 uint32_t current_sleep_time() {
-    int32_t index = settings.sleep_index;
+    int32_t index = data::state().settings.sleep_index;
     if (index < 0) index = 0;
     if (index >= sleep_time_count) index = sleep_time_count - 1;
     return sleep_times[index];

@@ -11,6 +11,7 @@
 #include "player/display/info_text.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int32_t full_screen_tick() {
     show::state().effects_time = 0;
     std::unique_ptr<Picture> depth_test;
     Picture* picture = nullptr;
-    if (settings.show_depth_test) {
+    if (data::state().settings.show_depth_test) {
         depth_test =
             std::make_unique<Picture>(show::state().frame_width, show::state().frame_height, 0u);
         draw_depth_test(*depth_test);
@@ -78,7 +79,7 @@ int32_t full_screen_tick() {
     HRESULT result = copy_frame_to_surface(picture);
     if (result < 0) return result;
 
-    if (live_info_mode != 0) {
+    if (data::state().live_info_mode != 0) {
         if (start_mode != StartMode::WindowedShow) {
             // Keep the line away from the cursor, so that it never sits under it.
             int32_t x = 0, y = 0;
@@ -95,7 +96,7 @@ int32_t full_screen_tick() {
 
     const bool small_preview = start_mode == StartMode::Preview && show::state().size_class < 2;
     const FramePlacement placement =
-        place_frame(live_fullscrn_blt_mode, display_width, display_height,
+        place_frame(data::state().live_fullscrn_blt_mode, display_width, display_height,
                     show::state().frame_width, show::state().frame_height, small_preview);
     if (placement.fill_bands) {
         result = fill_back(band_colour);

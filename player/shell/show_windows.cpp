@@ -15,6 +15,7 @@
 #include "player/shell/wallpaper.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
+#include "player/data/data_state.h"
 
 void (*open_about_box)(WindowHandle owner) = nullptr;
 bool close_allowed = false;
@@ -55,8 +56,8 @@ void hide_cursor() {
 // in a window (whose client area follows the frame).
 void set_picture_size(WindowHandle window, int32_t index) {
     index = std::clamp(index, 0, 13);
-    if (index == live_screensize_index) return;
-    live_screensize_index = index;
+    if (index == data::state().live_screensize_index) return;
+    data::state().live_screensize_index = index;
     if (full_screen) {
         fit_frame_size(display_width, display_height);
         create_frame_surface(show::state().frame_width, show::state().frame_height);
@@ -66,15 +67,15 @@ void set_picture_size(WindowHandle window, int32_t index) {
 }
 
 void cycle_info_mode() {
-    live_info_mode = (live_info_mode + 1) % 3;
-    if (live_info_mode != 0)
+    data::state().live_info_mode = (data::state().live_info_mode + 1) % 3;
+    if (data::state().live_info_mode != 0)
         update_info_text(true, false);
     else
         copy_frame_to_surface(nullptr);  // clears the line away with the frame surface
 }
 
 void cycle_presentation_mode(WindowHandle window) {
-    live_fullscrn_blt_mode = (live_fullscrn_blt_mode + 1) % 3;
+    data::state().live_fullscrn_blt_mode = (data::state().live_fullscrn_blt_mode + 1) % 3;
     set_up_display(window, SetupReason::SameMode);
 }
 
@@ -88,7 +89,7 @@ bool shared_key_up(WindowHandle window, uint32_t key) {
             movie_step_request = +1;
             return true;
         case 'M':
-            settings.text_art_mode = (settings.text_art_mode + 1) % 5;
+            data::state().settings.text_art_mode = (data::state().settings.text_art_mode + 1) % 5;
             return true;
         case 'P':
             cycle_info_mode();
@@ -104,11 +105,11 @@ bool shared_key_up(WindowHandle window, uint32_t key) {
 int32_t* selected_level() {
     switch (level_selector) {
         case 1:
-            return &settings.sp_contrast_level;
+            return &data::state().settings.sp_contrast_level;
         case 2:
-            return &settings.sp_brightness_level;
+            return &data::state().settings.sp_brightness_level;
         default:
-            return &settings.color_correct_level;
+            return &data::state().settings.color_correct_level;
     }
 }
 
@@ -129,7 +130,7 @@ void reset_selected_level() {
 }
 
 void saver_key_up(WindowHandle window, uint32_t key) {
-    if (!settings.enable_hotkeys || key < 32 || key > 189) {
+    if (!data::state().settings.enable_hotkeys || key < 32 || key > 189) {
         close_saver();
         return;
     }
@@ -144,13 +145,13 @@ void saver_key_up(WindowHandle window, uint32_t key) {
         case VK_SPACE:
             show::state().emblem_shown = !show::state().emblem_shown;
             info_fixed = false;
-            live_info_mode = 0;
+            data::state().live_info_mode = 0;
             break;
         case VK_OEM_PLUS:
-            set_picture_size(window, live_screensize_index + 1);
+            set_picture_size(window, data::state().live_screensize_index + 1);
             break;
         case VK_OEM_MINUS:
-            set_picture_size(window, live_screensize_index - 1);
+            set_picture_size(window, data::state().live_screensize_index - 1);
             break;
         case 'W':
             wallpaper_shot(true, true);
@@ -193,7 +194,7 @@ void mouse_wake_up(WindowHandle window) {
     if (!get_cursor_pos(&cursor)) return;
     const int64_t distance = std::llabs(int64_t(wake_reference.x) - cursor.x) +
                              std::llabs(int64_t(wake_reference.y) - cursor.y);
-    if (distance > mouse_wake_distance)
+    if (distance > data::state().mouse_wake_distance)
         post_message(window, WM_CLOSE, 0, 0);
     else
         wake_reference = cursor;
@@ -204,13 +205,13 @@ void reload_preview_settings() {
     load_color_library();
     load_transform_library();
     if (!changed) return;
-    if (settings.screensize_index != last_applied_size_index) {
+    if (data::state().settings.screensize_index != last_applied_size_index) {
         fit_frame_size(display_width, display_height);
         create_frame_surface(show::state().frame_width, show::state().frame_height);
-        last_applied_size_index = settings.screensize_index;
+        last_applied_size_index = data::state().settings.screensize_index;
     }
-    const bool reset = settings.effects_level != last_seen_effects_level;
-    last_seen_effects_level = settings.effects_level;
+    const bool reset = data::state().settings.effects_level != last_seen_effects_level;
+    last_seen_effects_level = data::state().settings.effects_level;
     compose_frame(nullptr, true, true, reset);
 }
 

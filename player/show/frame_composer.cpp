@@ -11,6 +11,7 @@
 #include "player/engine/movie_styles.h"
 #include "player/show/colour_source.h"
 #include "player/startup/startup_state.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ T clamp_index(T index, int count) {
 // The bits per channel that the display (and the chosen colour depth) can show.
 int32_t precision_bits() {
     int32_t p = display_bpp >= 24 ? 8 : display_bpp >= 15 ? 5 : 3;
-    return std::min(p, depth_bits[clamp_index(settings.color_depth_index, depth_bits_count)] / 3);
+    return std::min(p, depth_bits[clamp_index(data::state().settings.color_depth_index, depth_bits_count)] / 3);
 }
 
 void bind_active() {
@@ -68,7 +69,7 @@ void mouse_motion(int32_t* dx, int32_t* dy) {
         show::state().cursor_known = true;
     }
     if ((start_mode == StartMode::WindowedShow && !window_active) ||
-        settings.enable_mouse_moving == 0) {
+        data::state().settings.enable_mouse_moving == 0) {
         *dx = *dy = 0;
     }
 }
@@ -101,7 +102,7 @@ double movie_crop(int32_t width, int32_t height, CropMargins* margins) {
                                                                  : 2;
     // Some pictures of the pack carry a frame of their own along their edges.
     CropMargins m;
-    switch (movie_number) {
+    switch (data::state().movie_number) {
         case 1:
             m = {15, 10, 5, 5};
             break;
@@ -145,7 +146,7 @@ bool prepare_source(double zoom_x, double zoom_y, bool force) {
         // Without a movie the show runs on black rather than on nothing.
         const Picture black(800, 600, 0);
         const Picture& movie =
-            movie_picture && movie_picture->pixel_count() ? *movie_picture : black;
+            data::state().movie_picture && data::state().movie_picture->pixel_count() ? *data::state().movie_picture : black;
         CropMargins m;
         double k = movie_crop(movie.width, movie.height, &m);
         int32_t crop_width = movie.width - m.left - m.right;
@@ -159,21 +160,21 @@ bool prepare_source(double zoom_x, double zoom_y, bool force) {
         crop.copy_rect(0, 0, movie, m.left, m.top, movie.width - m.right - 1,
                        movie.height - m.bottom - 1);
         show::state().source_picture = std::make_unique<Picture>(crop, zoom_x, zoom_y);
-        if (emblem_picture && emblem_picture->pixel_count()) {
+        if (data::state().emblem_picture && data::state().emblem_picture->pixel_count()) {
             show::state().emblem_scaled =
-                std::make_unique<Picture>(*emblem_picture, k * zoom_x, k * zoom_y);
+                std::make_unique<Picture>(*data::state().emblem_picture, k * zoom_x, k * zoom_y);
             show::state().emblem_cache = std::make_unique<Picture>(*show::state().emblem_scaled);
         }
         show::state().source_cache = std::make_unique<Picture>(*show::state().source_picture);
     }
 
-    apply_colour_source(*show::state().source_picture, settings.color_source_mode,
-                        &settings.transform_library, &settings.color_library,
-                        settings.color_library2, settings.color_correct_level * 0.1,
-                        uint32_t(settings.random_seed), settings.random_power);
-    if (settings.color_source_mode > 0) {
-        apply_contrast(*show::state().source_picture, settings.sp_contrast_level * 0.01);
-        apply_brightness(*show::state().source_picture, settings.sp_brightness_level * 0.004);
+    apply_colour_source(*show::state().source_picture, data::state().settings.color_source_mode,
+                        &data::state().settings.transform_library, &data::state().settings.color_library,
+                        data::state().settings.color_library2, data::state().settings.color_correct_level * 0.1,
+                        uint32_t(data::state().settings.random_seed), data::state().settings.random_power);
+    if (data::state().settings.color_source_mode > 0) {
+        apply_contrast(*show::state().source_picture, data::state().settings.sp_contrast_level * 0.01);
+        apply_brightness(*show::state().source_picture, data::state().settings.sp_brightness_level * 0.004);
     }
 
     int32_t bits = precision_bits();
@@ -199,7 +200,7 @@ bool compose_frame(Picture** out, bool fit, bool force, bool reset) {
     if (!show::state().template_scene) {
         prepare_source(1.0, 1.0, true);
         show::state().template_scene = std::make_unique<Scene>();
-        build_style_scene(*show::state().template_scene, movie_style);
+        build_style_scene(*show::state().template_scene, data::state().movie_style);
         double k = size_factor();
         if (k != 1.0)
             show::state().template_scene =
@@ -233,7 +234,7 @@ bool compose_frame(Picture** out, bool fit, bool force, bool reset) {
     mouse_motion(&dx, &dy);
     if (Layer* first = show::state().active_scene->layers[0].get(); first && first->camera) {
         first->camera->set_mouse(dx, dy);
-        uint8_t automatic = settings.enable_camera_automoving != 0 ? 1 : 0;
+        uint8_t automatic = data::state().settings.enable_camera_automoving != 0 ? 1 : 0;
         first->camera->set_auto(automatic, automatic);
     }
 
@@ -260,8 +261,8 @@ void fit_frame_size(int32_t window_width, int32_t window_height) {
         show::state().fit_native_height = frame ? frame->height : 1;
         show::state().fit_native_known = true;
     }
-    live_screensize_index = clamp_index(live_screensize_index, render_size_count);
-    const RenderSize& limit = render_sizes[live_screensize_index];
+    data::state().live_screensize_index = clamp_index(data::state().live_screensize_index, render_size_count);
+    const RenderSize& limit = render_sizes[data::state().live_screensize_index];
     double w = std::min(window_width, limit.width);
     double h = std::min(window_height, limit.height);
     double z =

@@ -16,6 +16,7 @@
 #include "player/display/frame_convert.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/pixel_format.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(DisplayConvertBench, WholeFramesThroughTheFrameSurface) {
         set_screen(&screen);
         ASSERT_EQ(create_device(window, false, 64, 48, c.layout.bits_per_pixel, false), DD_OK);
         ASSERT_EQ(create_frame_surface(width, height), DD_OK);
-        settings.text_art_mode = c.text_art;
+        data::state().settings.text_art_mode = c.text_art;
         double t =
             seconds_per_round(c.rounds, [&] { ASSERT_EQ(copy_frame_to_surface(&frame), 0); });
         std::printf("%-18s %7.2f ms\n", c.name, t * 1e3);
@@ -100,5 +101,5 @@ TEST(DisplayConvertBench, WholeFramesThroughTheFrameSurface) {
         release_frame_bitmap();
         set_screen(nullptr);
     }
-    settings.text_art_mode = 0;
+    data::state().settings.text_art_mode = 0;
 }

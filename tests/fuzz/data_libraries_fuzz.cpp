@@ -7,6 +7,7 @@
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "tests/fuzz/fuzz_pack.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -23,26 +24,26 @@ void check_library_file(const FuzzPack& pack, const char* name, const RecordLibr
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzPack& pack = FuzzPack::get();
     const FuzzInput input = split_selector(data, size);
-    settings = start_settings();
-    settings.color_library = int8_t(input.selector);
-    settings.color_library2 = -int8_t(input.selector);
-    settings.transform_library = int8_t(input.selector);
-    settings.show_disabled_items = input.selector & 1;
+    data::state().settings = start_settings();
+    data::state().settings.color_library = int8_t(input.selector);
+    data::state().settings.color_library2 = -int8_t(input.selector);
+    data::state().settings.transform_library = int8_t(input.selector);
+    data::state().settings.show_disabled_items = input.selector & 1;
 
     if (input.selector & 0x80) {
         pack.write("cfx9colorlib.bin", input.data, input.size);
         if (!load_color_library()) return 0;
-        check_library_file(pack, "cfx9colorlib.bin", color_lib);
-        if (settings.color_library < 0 || settings.color_library >= color_lib.count ||
-            settings.color_library2 < 0 || settings.color_library2 >= color_lib.count)
+        check_library_file(pack, "cfx9colorlib.bin", data::state().color_lib);
+        if (data::state().settings.color_library < 0 || data::state().settings.color_library >= data::state().color_lib.count ||
+            data::state().settings.color_library2 < 0 || data::state().settings.color_library2 >= data::state().color_lib.count)
             __builtin_trap();
     } else {
         pack.write("cfx9transformlib.bin", input.data, input.size);
         if (!load_transform_library()) return 0;
-        check_library_file(pack, "cfx9transformlib.bin", transform_lib);
+        check_library_file(pack, "cfx9transformlib.bin", data::state().transform_lib);
         for (int32_t step : {1, -1, 7, -1000}) {
-            int32_t index = settings.transform_library + step;
-            if (select_transform_item(&index) && (index < 0 || index >= transform_lib.count))
+            int32_t index = data::state().settings.transform_library + step;
+            if (select_transform_item(&index) && (index < 0 || index >= data::state().transform_lib.count))
                 __builtin_trap();
         }
     }

@@ -12,29 +12,30 @@
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "tests/fuzz/fuzz_pack.h"
+#include "player/data/data_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > size_t(INT32_MAX)) return 0;
     const FuzzPack& pack = FuzzPack::get();
     const FuzzInput input = split_selector(data, size);
 
-    movie_number = 1 + (input.selector & 7);
+    data::state().movie_number = 1 + (input.selector & 7);
     // Widths from "as decoded" up to a little over a screen, in steps that hit odd sizes.
-    movie_width = int32_t(input.selector >> 3) * 67;
+    data::state().movie_width = int32_t(input.selector >> 3) * 67;
     std::vector<uint8_t> file(input.data, input.data + input.size);
-    scramble_buffer(file.data(), int32_t(file.size()), movie_seed(movie_number), scramble_width);
-    pack.write("data." + std::to_string(movie_number), file.data(), file.size());
+    scramble_buffer(file.data(), int32_t(file.size()), movie_seed(data::state().movie_number), scramble_width);
+    pack.write("data." + std::to_string(data::state().movie_number), file.data(), file.size());
 
-    emblem_pending = false;  // the emblem is the program's own resource, not outside bytes
-    movie_picture.reset();
+    data::state().emblem_pending = false;  // the emblem is the program's own resource, not outside bytes
+    data::state().movie_picture.reset();
     if (load_movie()) {
-        if (!movie_picture) __builtin_trap();
-        if (!decoded_size_allowed(movie_picture->width, movie_picture->height)) __builtin_trap();
+        if (!data::state().movie_picture) __builtin_trap();
+        if (!decoded_size_allowed(data::state().movie_picture->width, data::state().movie_picture->height)) __builtin_trap();
         uint32_t top = 0;
-        for (size_t i = 0; i < movie_picture->pixel_count(); ++i)
-            top |= movie_picture->pixels[i];
+        for (size_t i = 0; i < data::state().movie_picture->pixel_count(); ++i)
+            top |= data::state().movie_picture->pixels[i];
         if (top >> 24) __builtin_trap();
     }
-    pack.remove("data." + std::to_string(movie_number));
+    pack.remove("data." + std::to_string(data::state().movie_number));
     return 0;
 }

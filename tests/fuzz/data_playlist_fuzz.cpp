@@ -7,6 +7,7 @@
 
 #include "player/data/playlist.h"
 #include "tests/fuzz/fuzz_pack.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!advance && after != before) __builtin_trap();
     auto [first, end] = differing_span(before, after);
     if (end > first + 3) __builtin_trap();
-    if (playlist_item_count < 0 || playlist_item_count > max_playlist_items) __builtin_trap();
-    if (taken && (entry.index < 0 || entry.index >= playlist_item_count)) __builtin_trap();
+    if (data::state().playlist_item_count < 0 || data::state().playlist_item_count > max_playlist_items) __builtin_trap();
+    if (taken && (entry.index < 0 || entry.index >= data::state().playlist_item_count)) __builtin_trap();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "player/data/settings.h"
 #include "tests/fuzz/fuzz_pack.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -25,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsRecord record = start_settings();
     if (read_settings_file(&record) && !indices_in_tables(record)) __builtin_trap();
 
-    settings = start_settings();
+    data::state().settings = start_settings();
     load_settings();
-    if (!indices_in_tables(settings)) __builtin_trap();
-    if (live_screensize_index < 0 || live_screensize_index >= render_size_count) __builtin_trap();
+    if (!indices_in_tables(data::state().settings)) __builtin_trap();
+    if (data::state().live_screensize_index < 0 || data::state().live_screensize_index >= render_size_count) __builtin_trap();
     if (pack.read("cfx9cfg.bin") != before) __builtin_trap();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "player/data/supercfg.h"
 #include "tests/fuzz/fuzz_pack.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const FuzzPack& pack = FuzzPack::get();
     pack.write("supercfg.bin", data, size);
-    supercfg = default_supercfg_record;
+    data::state().supercfg = default_supercfg_record;
     load_supercfg();
     if (size > 0 && pack.read("supercfg.bin") != text) __builtin_trap();
     return 0;

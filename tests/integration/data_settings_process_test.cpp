@@ -14,6 +14,7 @@
 #include "platform/window/message_queue.h"
 #include "player/data/settings.h"
 #include "tests/support/temp_folder.h"
+#include "player/data/data_state.h"
 
 // Copies of the player meet only through the settings file and posted messages: here the test
 // plays the Configure dialog and real helper processes play the preview players.
@@ -105,7 +106,7 @@ TEST_F(DataProcessTest, RegisteredPreviewsHearTheDialogAndDeadOnesAreTidiedAway)
 
     // The dialog changes a setting, saves with merge and tells both previews.
     load_settings();
-    settings.effects_level = 7;
+    data::state().settings.effects_level = 7;
     ASSERT_TRUE(save_settings(true));
     EXPECT_EQ(registered(), std::make_pair(int32_t(a), int32_t(b)));
     notify_player_windows(WM_APP + 1);

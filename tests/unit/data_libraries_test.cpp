@@ -5,6 +5,7 @@
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "tests/unit/data_test_pack.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ class DataLibraryTest : public DataPackTest {
   protected:
     void SetUp() override {
         DataPackTest::SetUp();
-        settings = start_settings();
-        settings.show_disabled_items = 0;
+        data::state().settings = start_settings();
+        data::state().settings.show_disabled_items = 0;
     }
     void write_transform_items(const std::vector<TransformRecord>& items) {
         std::string bytes = header(transform_library_format);
@@ -65,9 +66,9 @@ TEST_F(DataLibraryTest, NewColorLibraryHoldsIdentityAndGrey) {
         header(1) + colour_bytes(1, 2, 4, 1.0) + colour_bytes(7, 7, 7, 1.0 / 3.0);
     ASSERT_EQ(expected.size(), 340u);
     EXPECT_EQ(read_file(colour_file), expected);
-    EXPECT_EQ(color_lib.count, 2);
-    EXPECT_EQ(bytes_of(color_lib.current_item), colour_bytes(1, 2, 4, 1.0));
-    EXPECT_EQ(bytes_of(color_lib.last_item), colour_bytes(7, 7, 7, 1.0 / 3.0));
+    EXPECT_EQ(data::state().color_lib.count, 2);
+    EXPECT_EQ(bytes_of(data::state().color_lib.current_item), colour_bytes(1, 2, 4, 1.0));
+    EXPECT_EQ(bytes_of(data::state().color_lib.last_item), colour_bytes(7, 7, 7, 1.0 / 3.0));
 }
 
 TEST_F(DataLibraryTest, EmptyTransformLibraryGetsTheBuiltInItem) {
@@ -80,8 +81,8 @@ TEST_F(DataLibraryTest, EmptyTransformLibraryGetsTheBuiltInItem) {
     put_i32(item, 188, 0);
     EXPECT_EQ(read_file(transform_file), header(2) + item);
     EXPECT_EQ(read_file(transform_file).size(), 196u);
-    EXPECT_EQ(transform_lib.count, 1);
-    EXPECT_EQ(bytes_of(transform_lib.current_item), item);
+    EXPECT_EQ(data::state().transform_lib.count, 1);
+    EXPECT_EQ(bytes_of(data::state().transform_lib.current_item), item);
 }
 
 TEST_F(DataLibraryTest, DamagedFilesAreMadeAnew) {
@@ -114,16 +115,16 @@ TEST_F(DataLibraryTest, ReloadAfterDamageStillGetsTheBuiltInItem) {
     ASSERT_TRUE(load_transform_library());
     write_file(transform_file, "junk");
     ASSERT_TRUE(load_transform_library());
-    EXPECT_EQ(transform_lib.count, 1);
+    EXPECT_EQ(data::state().transform_lib.count, 1);
     EXPECT_EQ(read_file(transform_file).size(), 196u);
 }
 
 TEST_F(DataLibraryTest, UnwritableFolderLeavesTheLibraryEmpty) {
     std::filesystem::remove_all(folder());  // every open and write now fails
     EXPECT_FALSE(load_color_library());
-    EXPECT_EQ(color_lib.count, 0);
+    EXPECT_EQ(data::state().color_lib.count, 0);
     EXPECT_FALSE(load_transform_library());
-    EXPECT_EQ(transform_lib.count, 0);
+    EXPECT_EQ(data::state().transform_lib.count, 0);
     int32_t index = 0;
     EXPECT_FALSE(select_transform_item(&index));
 }
@@ -131,21 +132,21 @@ TEST_F(DataLibraryTest, UnwritableFolderLeavesTheLibraryEmpty) {
 TEST_F(DataLibraryTest, WrappedSelection) {
     write_transform_items(
         {numbered_item(0), numbered_item(1), numbered_item(2), numbered_item(3), numbered_item(4)});
-    ASSERT_TRUE(transform_lib.open_library(path(transform_file).c_str()));
-    ASSERT_EQ(transform_lib.count, 5);
+    ASSERT_TRUE(data::state().transform_lib.open_library(path(transform_file).c_str()));
+    ASSERT_EQ(data::state().transform_lib.count, 5);
     const struct {
         int32_t request, settled;
     } cases[] = {{-1, 4}, {7, 2}, {-5, 0}, {-6, 4}, {5, 0}, {INT32_MIN, 2}, {INT32_MAX, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
         int32_t index = c.request;
-        ASSERT_TRUE(transform_lib.select_item_wrapped(&index));
+        ASSERT_TRUE(data::state().transform_lib.select_item_wrapped(&index));
         EXPECT_EQ(index, c.settled);
-        EXPECT_EQ(transform_lib.current_index, c.settled);
-        EXPECT_EQ(transform_lib.current_item.colours.output[0].add, c.settled + 1);
+        EXPECT_EQ(data::state().transform_lib.current_index, c.settled);
+        EXPECT_EQ(data::state().transform_lib.current_item.colours.output[0].add, c.settled + 1);
     }
-    EXPECT_FALSE(transform_lib.select_item(5));
-    EXPECT_FALSE(transform_lib.select_item(-1));
+    EXPECT_FALSE(data::state().transform_lib.select_item(5));
+    EXPECT_FALSE(data::state().transform_lib.select_item(-1));
 }
 
 TEST_F(DataLibraryTest, AddItemRefusesCopiesAndZero) {
@@ -159,20 +160,20 @@ TEST_F(DataLibraryTest, AddItemRefusesCopiesAndZero) {
     ColorRecord fresh = identity_colour_item();
     fresh.output[channel_green].add = 17;
     EXPECT_TRUE(add_colour_item(fresh));
-    EXPECT_EQ(color_lib.count, 3);
-    EXPECT_EQ(color_lib.current_index, 0);
+    EXPECT_EQ(data::state().color_lib.count, 3);
+    EXPECT_EQ(data::state().color_lib.current_index, 0);
     EXPECT_EQ(read_file(colour_file), before + bytes_of(fresh));
     EXPECT_FALSE(add_colour_item(fresh));
 }
 
 TEST_F(DataLibraryTest, MixedColoursBecomeATransformItemWithTheLevels) {
     ASSERT_TRUE(load_transform_library());
-    settings.sp_contrast_level = -120;
-    settings.sp_brightness_level = 300;
+    data::state().settings.sp_contrast_level = -120;
+    data::state().settings.sp_brightness_level = 300;
     ColorRecord mix = grey_colour_item();
     ASSERT_TRUE(add_transform_item(mix));
     TransformRecord stored;
-    ASSERT_TRUE(transform_lib.read_item(1, &stored));
+    ASSERT_TRUE(data::state().transform_lib.read_item(1, &stored));
     EXPECT_EQ(bytes_of(stored.colours), bytes_of(mix));
     EXPECT_EQ(stored.contrast, -120 * 0.01);
     EXPECT_EQ(stored.brightness, 300 * 0.004);
@@ -181,24 +182,24 @@ TEST_F(DataLibraryTest, MixedColoursBecomeATransformItemWithTheLevels) {
 
 TEST_F(DataLibraryTest, OtherProcessesChangesAreSeenOnEachAccess) {
     write_transform_items({numbered_item(0), numbered_item(1)});
-    ASSERT_TRUE(transform_lib.open_library(path(transform_file).c_str()));
+    ASSERT_TRUE(data::state().transform_lib.open_library(path(transform_file).c_str()));
     // Another process appends an item: it can be read although the count is older.
     write_transform_items({numbered_item(0), numbered_item(1), numbered_item(2)});
     TransformRecord r;
-    ASSERT_TRUE(transform_lib.read_item(2, &r));
+    ASSERT_TRUE(data::state().transform_lib.read_item(2, &r));
     EXPECT_EQ(r.colours.output[0].add, 3);
     // The file shrinks: the item beyond its end is refused, the buffer stays as it was.
     write_transform_items({numbered_item(0)});
-    EXPECT_FALSE(transform_lib.read_item(1, &r));
+    EXPECT_FALSE(data::state().transform_lib.read_item(1, &r));
     EXPECT_EQ(r.colours.output[0].add, 3);
-    EXPECT_FALSE(transform_lib.select_item(1));
-    EXPECT_EQ(transform_lib.current_item.colours.output[0].add, 1);
+    EXPECT_FALSE(data::state().transform_lib.select_item(1));
+    EXPECT_EQ(data::state().transform_lib.current_item.colours.output[0].add, 1);
 }
 
 TEST_F(DataLibraryTest, DisabledItemsArePassedOverInTheDirectionOfTheMove) {
     write_transform_items({numbered_item(0), numbered_item(1), numbered_item(2),
                            numbered_item(3, true), numbered_item(4)});
-    ASSERT_TRUE(transform_lib.open_library(path(transform_file).c_str()));
+    ASSERT_TRUE(data::state().transform_lib.open_library(path(transform_file).c_str()));
     const struct {
         int32_t request, settled;
     } moves[] = {{2, 2}, {3, 4}, {4, 4}, {3, 2}, {3, 4}, {-2, 2}, {8, 4}};
@@ -207,18 +208,18 @@ TEST_F(DataLibraryTest, DisabledItemsArePassedOverInTheDirectionOfTheMove) {
         int32_t index = m.request;
         ASSERT_TRUE(select_transform_item(&index));
         EXPECT_EQ(index, m.settled);
-        EXPECT_EQ(transform_lib.current_index, m.settled);
+        EXPECT_EQ(data::state().transform_lib.current_index, m.settled);
     }
-    settings.show_disabled_items = 1;
+    data::state().settings.show_disabled_items = 1;
     int32_t index = 3;
     ASSERT_TRUE(select_transform_item(&index));
     EXPECT_EQ(index, 3);
-    EXPECT_EQ(transform_lib.current_item.disabled, 1);
+    EXPECT_EQ(data::state().transform_lib.current_item.disabled, 1);
 }
 
 TEST_F(DataLibraryTest, AllItemsDisabledStaysOnTheRequest) {
     write_transform_items({numbered_item(0, true), numbered_item(1, true), numbered_item(2, true)});
-    ASSERT_TRUE(transform_lib.open_library(path(transform_file).c_str()));
+    ASSERT_TRUE(data::state().transform_lib.open_library(path(transform_file).c_str()));
     int32_t index = 1;
     ASSERT_TRUE(select_transform_item(&index));
     EXPECT_EQ(index, 1);
@@ -226,8 +227,8 @@ TEST_F(DataLibraryTest, AllItemsDisabledStaysOnTheRequest) {
 
 TEST_F(DataLibraryTest, DisabledMarkIsWrittenAtTheCurrentItem) {
     write_transform_items({numbered_item(0), numbered_item(1), numbered_item(2)});
-    settings.transform_library = 1;
-    settings.show_disabled_items = 1;
+    data::state().settings.transform_library = 1;
+    data::state().settings.show_disabled_items = 1;
     ASSERT_TRUE(load_transform_library());
     ASSERT_TRUE(set_item_disabled(true));
     const std::string bytes = read_file(transform_file);
@@ -245,12 +246,12 @@ TEST_F(DataLibraryTest, ColourLibrarySettingsAreBroughtIntoRange) {
         bytes += bytes_of(r);
     }
     write_file(colour_file, bytes);
-    settings.color_library = 9;
-    settings.color_library2 = -5;
+    data::state().settings.color_library = 9;
+    data::state().settings.color_library2 = -5;
     ASSERT_TRUE(load_color_library());
-    EXPECT_EQ(settings.color_library, 3);
-    EXPECT_EQ(settings.color_library2, 0);
-    EXPECT_EQ(color_lib.current_index, 3);
-    EXPECT_EQ(color_lib.current_item.output[channel_blue].add, 3);
+    EXPECT_EQ(data::state().settings.color_library, 3);
+    EXPECT_EQ(data::state().settings.color_library2, 0);
+    EXPECT_EQ(data::state().color_lib.current_index, 3);
+    EXPECT_EQ(data::state().color_lib.current_item.output[channel_blue].add, 3);
     EXPECT_EQ(read_file(colour_file), bytes);
 }

@@ -11,6 +11,7 @@
 #include "platform/core/program.h"
 #include "platform/core/resources.h"
 #include "player/data/bmp_file.h"
+#include "player/data/data_state.h"
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "tests/support/reference_images.h"
@@ -26,12 +27,12 @@ class MovieFiles : public ::testing::Test {
         std::filesystem::create_directory(pack.file("1"));
         set_program_path_for_testing(pack.file("1/cfxplayer"));
         reset_install_folder_for_testing();
-        movie_picture.reset();
-        emblem_picture.reset();
-        emblem_pending = true;
-        movie_file.release();
-        movie_number = 1;
-        movie_width = 0;
+        data::state().movie_picture.reset();
+        data::state().emblem_picture.reset();
+        data::state().emblem_pending = true;
+        data::state().movie_file.release();
+        data::state().movie_number = 1;
+        data::state().movie_width = 0;
     }
     void TearDown() override {
         set_program_path_for_testing("");
@@ -100,22 +101,23 @@ TEST_F(MovieFiles, ScrambledMovieAndEmblemDecode) {
     EmblemResource emblem(pack);
     std::string jpeg = make_jpeg(67, 45, "movie.jpg");
     install_movie(3, jpeg, movie_seed(3));
-    movie_number = 3;
+    data::state().movie_number = 3;
 
     ASSERT_TRUE(load_movie());
-    ASSERT_TRUE(movie_picture);
+    ASSERT_TRUE(data::state().movie_picture);
     ReferenceImage expected = djpeg_reference(jpeg, pack.file("movie.pnm"));
-    ASSERT_EQ(movie_picture->width, 67);
-    ASSERT_EQ(movie_picture->height, 45);
-    EXPECT_EQ(pixels_of(*movie_picture), expected.pixels);
+    ASSERT_EQ(data::state().movie_picture->width, 67);
+    ASSERT_EQ(data::state().movie_picture->height, 45);
+    EXPECT_EQ(pixels_of(*data::state().movie_picture), expected.pixels);
     // The file's block was unscrambled in place and is kept until the next movie is read.
-    EXPECT_EQ(std::vector<uint8_t>(movie_file.data, movie_file.data + movie_file.size),
+    EXPECT_EQ(std::vector<uint8_t>(data::state().movie_file.data,
+                                   data::state().movie_file.data + data::state().movie_file.size),
               read_bytes(jpeg));
 
-    ASSERT_TRUE(emblem_picture);
-    EXPECT_FALSE(emblem_pending);
-    EXPECT_EQ(emblem_picture->width, 5);
-    EXPECT_EQ(pixels_of(*emblem_picture), emblem.pixels);
+    ASSERT_TRUE(data::state().emblem_picture);
+    EXPECT_FALSE(data::state().emblem_pending);
+    EXPECT_EQ(data::state().emblem_picture->width, 5);
+    EXPECT_EQ(pixels_of(*data::state().emblem_picture), emblem.pixels);
 }
 
 TEST_F(MovieFiles, FilesThatDoNotDecodeKeepThePreviousPicture) {
@@ -123,7 +125,7 @@ TEST_F(MovieFiles, FilesThatDoNotDecodeKeepThePreviousPicture) {
     std::string jpeg = make_jpeg(40, 30, "movie.jpg");
     install_movie(1, jpeg, movie_seed(1));
     ASSERT_TRUE(load_movie());
-    Picture* shown = movie_picture.get();
+    Picture* shown = data::state().movie_picture.get();
 
     std::filesystem::copy_file(jpeg, data_file(2));  // never scrambled
     install_movie(3, jpeg, movie_seed(4));           // scrambled for another movie
@@ -135,12 +137,12 @@ TEST_F(MovieFiles, FilesThatDoNotDecodeKeepThePreviousPicture) {
                                                 {5, MovieFault::unreadable_file}};
     for (auto [number, fault] : cases) {
         SCOPED_TRACE(number);
-        movie_number = number;
+        data::state().movie_number = number;
         EXPECT_EQ(load_movie_or_fault(), fault);
-        EXPECT_EQ(movie_picture.get(), shown);
-        EXPECT_EQ(movie_picture->width, 40);
+        EXPECT_EQ(data::state().movie_picture.get(), shown);
+        EXPECT_EQ(data::state().movie_picture->width, 40);
     }
-    movie_number = 1;
+    data::state().movie_number = 1;
     EXPECT_TRUE(load_movie());
 }
 
@@ -154,41 +156,42 @@ TEST_F(MovieFiles, PlaylistWidthScalesKeepingProportions) {
     const Case cases[] = {{400, 400, 267}, {1200, 1200, 800}, {800, 800, 533}, {0, 800, 533}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.playlist_width);
-        movie_width = 0;
+        data::state().movie_width = 0;
         ASSERT_TRUE(load_movie());
-        Picture decoded(*movie_picture);
-        movie_width = c.playlist_width;
+        Picture decoded(*data::state().movie_picture);
+        data::state().movie_width = c.playlist_width;
         ASSERT_TRUE(load_movie());
-        EXPECT_EQ(movie_picture->width, c.width);
-        EXPECT_EQ(movie_picture->height, c.height);
+        EXPECT_EQ(data::state().movie_picture->width, c.width);
+        EXPECT_EQ(data::state().movie_picture->height, c.height);
         double factor = double(c.width) / 800;
-        EXPECT_EQ(pixels_of(*movie_picture), pixels_of(Picture(decoded, factor, factor)));
+        EXPECT_EQ(pixels_of(*data::state().movie_picture),
+                  pixels_of(Picture(decoded, factor, factor)));
     }
     // A width that would make the picture larger than any decoder may keeps it as decoded.
-    movie_width = 1 << 20;
+    data::state().movie_width = 1 << 20;
     ASSERT_TRUE(load_movie());
-    EXPECT_EQ(movie_picture->width, 800);
+    EXPECT_EQ(data::state().movie_picture->width, 800);
 }
 
 TEST_F(MovieFiles, EmblemFailuresFailTheLoadAndAreTriedAgain) {
     install_movie(1, make_jpeg(16, 16, "movie.jpg"), movie_seed(1));
     EXPECT_EQ(load_movie_or_fault(), MovieFault::no_emblem) << "no emblem resource";
-    EXPECT_TRUE(movie_picture) << "the movie itself was loaded";
-    EXPECT_TRUE(emblem_pending);
+    EXPECT_TRUE(data::state().movie_picture) << "the movie itself was loaded";
+    EXPECT_TRUE(data::state().emblem_pending);
     {
         EmblemResource unscrambled(pack, false);
         EXPECT_FALSE(load_movie());
-        EXPECT_TRUE(emblem_pending);
-        EXPECT_FALSE(emblem_picture);
+        EXPECT_TRUE(data::state().emblem_pending);
+        EXPECT_FALSE(data::state().emblem_picture);
     }
     {
         EmblemResource emblem(pack);
         EXPECT_TRUE(load_movie());
-        EXPECT_FALSE(emblem_pending);
+        EXPECT_FALSE(data::state().emblem_pending);
     }
-    Picture* made = emblem_picture.get();
+    Picture* made = data::state().emblem_picture.get();
     EXPECT_TRUE(load_movie()) << "the emblem is decoded once and then kept";
-    EXPECT_EQ(emblem_picture.get(), made);
+    EXPECT_EQ(data::state().emblem_picture.get(), made);
 }
 
 TEST_F(MovieFiles, FileAndResourceBlocks) {
@@ -197,10 +200,10 @@ TEST_F(MovieFiles, FileAndResourceBlocks) {
     int32_t size = 0;
     ASSERT_TRUE(load_movie_file(9, &data, &size));
     EXPECT_EQ(size, 3);
-    EXPECT_EQ(data, movie_file.data);
+    EXPECT_EQ(data, data::state().movie_file.data);
     EXPECT_EQ(data[2], 3);
     EXPECT_FALSE(load_movie_file(10, &data, &size));
-    EXPECT_FALSE(movie_file.data) << "the previous file's block is freed";
+    EXPECT_FALSE(data::state().movie_file.data) << "the previous file's block is freed";
 
     const uint8_t block[] = {9, 8, 7};
     const ResourceEntry entries[] = {{"DATA", 200, block, sizeof block}};

@@ -11,6 +11,7 @@
 #include "player/data/supercfg.h"
 #include "player/startup/startup_state.h"
 #include "tests/unit/data_test_pack.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -42,21 +43,21 @@ class DataPlaylistTest : public DataPackTest {
     void SetUp() override {
         DataPackTest::SetUp();
         clock.install();
-        settings = start_settings();
-        supercfg = {2, 1, 1, 30, 1, 0};
+        data::state().settings = start_settings();
+        data::state().supercfg = {2, 1, 1, 30, 1, 0};
         start_mode = StartMode::SaverShow;
         test_show = false;
         test_item = 0;
         preview_width = 0;
         movie_step_request = 0;
         movie_change_request = false;
-        once_done = false;
-        skip_next_advance = false;
-        movie_start_time = 0;
-        show_test_item = nullptr;
+        data::state().once_done = false;
+        data::state().skip_next_advance = false;
+        data::state().movie_start_time = 0;
+        data::state().show_test_item = nullptr;
     }
     void write_supercfg(int actrec, int lastrec, int seconds, int once, int playmode) {
-        supercfg = {2, actrec, lastrec, seconds, once, playmode};
+        data::state().supercfg = {2, actrec, lastrec, seconds, once, playmode};
         ASSERT_TRUE(save_supercfg());
     }
     VirtualClock clock{5000000};
@@ -68,27 +69,27 @@ TEST_F(DataPlaylistTest, SaverStartMovesTheRotationOnWindowedShowDoesNot) {
     write_file(playlist_file, three_movies());
     write_supercfg(1, 3, 30, 1, 0);
     ASSERT_TRUE(load_playlist_entry(false));
-    EXPECT_EQ(settings.transform_library, 9);
+    EXPECT_EQ(data::state().settings.transform_library, 9);
     EXPECT_EQ(read_file(playlist_file), three_movies());
-    EXPECT_EQ(movie_number, 1);
-    EXPECT_EQ(movie_style, 3);
-    EXPECT_EQ(movie_width, 0);
-    EXPECT_EQ(movie_start_time, 5000u);
+    EXPECT_EQ(data::state().movie_number, 1);
+    EXPECT_EQ(data::state().movie_style, 3);
+    EXPECT_EQ(data::state().movie_width, 0);
+    EXPECT_EQ(data::state().movie_start_time, 5000u);
 
     ASSERT_TRUE(load_playlist_entry(true));
-    EXPECT_EQ(settings.transform_library, 9);
+    EXPECT_EQ(data::state().settings.transform_library, 9);
     EXPECT_EQ(read_file(playlist_file), three_movies("  2"));
     ASSERT_TRUE(load_playlist_entry(true));
-    EXPECT_EQ(settings.transform_library, 12);
+    EXPECT_EQ(data::state().settings.transform_library, 12);
     EXPECT_EQ(read_file(playlist_file), three_movies("  0"));
 
     write_supercfg(3, 3, 30, 1, 0);
     ASSERT_TRUE(load_playlist_entry(true));
-    EXPECT_EQ(movie_number, 2);
-    EXPECT_EQ(movie_style, 21);
-    EXPECT_EQ(movie_width, 320);
-    EXPECT_EQ(settings.transform_library, 8);
-    EXPECT_EQ(playlist_item_count, 2);
+    EXPECT_EQ(data::state().movie_number, 2);
+    EXPECT_EQ(data::state().movie_style, 21);
+    EXPECT_EQ(data::state().movie_width, 320);
+    EXPECT_EQ(data::state().settings.transform_library, 8);
+    EXPECT_EQ(data::state().playlist_item_count, 2);
 }
 
 TEST_F(DataPlaylistTest, IndexIsTakenModuloTheList) {
@@ -105,7 +106,7 @@ TEST_F(DataPlaylistTest, IndexIsTakenModuloTheList) {
         write_file(playlist_file, three_movies(c.ti));
         PlaylistEntry e;
         ASSERT_TRUE(read_playlist(1, true, &e));
-        EXPECT_EQ(playlist_items[e.index], c.item);
+        EXPECT_EQ(data::state().playlist_items[e.index], c.item);
         EXPECT_EQ(read_file(playlist_file), three_movies(c.written));
     }
 }
@@ -121,7 +122,7 @@ TEST_F(DataPlaylistTest, LongListsRotateWithoutOverrunningTheField) {
             PlaylistEntry e;
             ASSERT_TRUE(read_playlist(1, true, &e));
             ASSERT_EQ(e.index, expected);
-            EXPECT_EQ(playlist_items[e.index], expected * 3);
+            EXPECT_EQ(data::state().playlist_items[e.index], expected * 3);
             expected = (expected + 1) % count;
             const std::string file = read_file(playlist_file);
             ASSERT_EQ(file.size(), head.size() + 3 + tail.size());
@@ -140,7 +141,7 @@ TEST_F(DataPlaylistTest, TooManyItemsOrABrokenListFail) {
     EXPECT_FALSE(read_playlist(1, false, &e));
     write_file(playlist_file, entry + numbers(1024));
     EXPECT_TRUE(read_playlist(1, false, &e));
-    EXPECT_EQ(playlist_item_count, 1024);
+    EXPECT_EQ(data::state().playlist_item_count, 1024);
     write_file(playlist_file, entry + "1,2,3");  // no ";"
     EXPECT_FALSE(read_playlist(1, false, &e));
 }
@@ -174,13 +175,13 @@ TEST_F(DataPlaylistTest, EntriesThatFail) {
         write_file(playlist_file, c.text);
         EXPECT_FALSE(load_playlist_entry(false));
         // The show goes on with what it had.
-        EXPECT_EQ(movie_style, 4);
-        EXPECT_EQ(movie_number, 6);
-        EXPECT_EQ(movie_width, 8);
-        EXPECT_EQ(settings.transform_library, 44);
+        EXPECT_EQ(data::state().movie_style, 4);
+        EXPECT_EQ(data::state().movie_number, 6);
+        EXPECT_EQ(data::state().movie_width, 8);
+        EXPECT_EQ(data::state().settings.transform_library, 44);
         if (c.text.find("en 0") != std::string::npos) continue;  // a valid entry, not shown
-        EXPECT_EQ(playlist_item_count, 2);
-        EXPECT_EQ(playlist_items[1], 44);
+        EXPECT_EQ(data::state().playlist_item_count, 2);
+        EXPECT_EQ(data::state().playlist_items[1], 44);
     }
     std::filesystem::remove(path(playlist_file));
     EXPECT_FALSE(load_playlist_entry(false));
@@ -227,9 +228,9 @@ TEST_F(DataPlaylistTest, ParsingOddities) {
         PlaylistEntry e{};
         ASSERT_TRUE(read_playlist(1, false, &e));
         EXPECT_EQ(bytes_of(e), bytes_of(c.entry));
-        ASSERT_EQ(playlist_item_count, int32_t(c.items.size()));
+        ASSERT_EQ(data::state().playlist_item_count, int32_t(c.items.size()));
         for (size_t i = 0; i < c.items.size(); ++i)
-            EXPECT_EQ(playlist_items[i], c.items[i]);
+            EXPECT_EQ(data::state().playlist_items[i], c.items[i]);
     }
 }
 
@@ -255,11 +256,11 @@ TEST_F(DataPlaylistTest, TestShowUsesItsItemAndShowsIt) {
     test_show = true;
     test_item = 42;
     static int32_t shown = -1;
-    show_test_item = [](int32_t item) { shown = item; };
+    data::state().show_test_item = [](int32_t item) { shown = item; };
     ASSERT_TRUE(load_playlist_entry(false));
-    EXPECT_EQ(settings.transform_library, 42);
+    EXPECT_EQ(data::state().settings.transform_library, 42);
     EXPECT_EQ(shown, 42);
-    EXPECT_EQ(movie_style, 3);
+    EXPECT_EQ(data::state().movie_style, 3);
 }
 
 TEST_F(DataPlaylistTest, NeverChangingMoviesDoNotRotateTheirItems) {
@@ -277,34 +278,34 @@ TEST_F(DataPlaylistTest, NeverChangingMoviesDoNotRotateTheirItems) {
 TEST_F(DataPlaylistTest, SequentialOrderAndArrowsWrap) {
     write_supercfg(4, 4, 30, 0, 0);
     advance_movie();
-    EXPECT_EQ(supercfg.Actrec, 1);
+    EXPECT_EQ(data::state().supercfg.Actrec, 1);
     movie_step_request = -1;
     advance_movie();
-    EXPECT_EQ(supercfg.Actrec, 4);
+    EXPECT_EQ(data::state().supercfg.Actrec, 4);
     EXPECT_EQ(movie_step_request, 0);
     movie_step_request = +1;
     EXPECT_TRUE(movie_change_due());
-    EXPECT_EQ(supercfg.Actrec, 1);
+    EXPECT_EQ(data::state().supercfg.Actrec, 1);
     ASSERT_TRUE(load_supercfg());  // every change is saved
-    EXPECT_EQ(supercfg.Actrec, 1);
+    EXPECT_EQ(data::state().supercfg.Actrec, 1);
 }
 
 TEST_F(DataPlaylistTest, RandomOrderNeverRepeatsTheCurrentMovie) {
     write_supercfg(1, 2, 30, 0, 1);
     for (int i = 0; i < 20; ++i) {
-        const int32_t before = supercfg.Actrec;
+        const int32_t before = data::state().supercfg.Actrec;
         advance_movie();
-        EXPECT_EQ(supercfg.Actrec, 3 - before);
+        EXPECT_EQ(data::state().supercfg.Actrec, 3 - before);
     }
     write_supercfg(3, 5, 30, 0, 1);
     std::set<int32_t> seen;
     for (int i = 0; i < 300; ++i) {
-        const int32_t before = supercfg.Actrec;
+        const int32_t before = data::state().supercfg.Actrec;
         advance_movie();
-        ASSERT_NE(supercfg.Actrec, before);
-        ASSERT_GE(supercfg.Actrec, 1);
-        ASSERT_LE(supercfg.Actrec, 5);
-        seen.insert(supercfg.Actrec);
+        ASSERT_NE(data::state().supercfg.Actrec, before);
+        ASSERT_GE(data::state().supercfg.Actrec, 1);
+        ASSERT_LE(data::state().supercfg.Actrec, 5);
+        seen.insert(data::state().supercfg.Actrec);
     }
     EXPECT_EQ(seen.size(), 5u);
 }
@@ -330,9 +331,9 @@ TEST_F(DataPlaylistTest, OnlyScreenSaversAndLargePreviewsChangeMovies) {
         EXPECT_EQ(movie_change_due(), c.changes);
         EXPECT_FALSE(movie_change_request);
         movie_step_request = 1;
-        const int32_t before = supercfg.Actrec;
+        const int32_t before = data::state().supercfg.Actrec;
         EXPECT_EQ(movie_change_due(), c.changes);
-        EXPECT_EQ(supercfg.Actrec != before, c.changes);
+        EXPECT_EQ(data::state().supercfg.Actrec != before, c.changes);
     }
 }
 
@@ -340,48 +341,48 @@ TEST_F(DataPlaylistTest, ChangeRequestLoadsTheSameMovieAndOneMovieNeverChanges) 
     write_supercfg(2, 3, 0, 1, 0);
     movie_change_request = true;
     EXPECT_TRUE(movie_change_due());
-    EXPECT_EQ(supercfg.Actrec, 2);
+    EXPECT_EQ(data::state().supercfg.Actrec, 2);
     write_supercfg(1, 1, 0, 1, 0);
     movie_step_request = 1;
     EXPECT_FALSE(movie_change_due());
-    EXPECT_EQ(supercfg.Actrec, 1);
+    EXPECT_EQ(data::state().supercfg.Actrec, 1);
 }
 
 TEST_F(DataPlaylistTest, OnceAdvancesAtTheFirstFrameAndTheIntervalLoadsIt) {
     write_supercfg(1, 3, 30, 1, 0);
-    movie_start_time = 5000;
+    data::state().movie_start_time = 5000;
     EXPECT_FALSE(movie_change_due());  // advanced and saved, the old movie stays on screen
-    EXPECT_EQ(supercfg.Actrec, 2);
+    EXPECT_EQ(data::state().supercfg.Actrec, 2);
     ASSERT_TRUE(load_supercfg());
-    EXPECT_EQ(supercfg.Actrec, 2);
+    EXPECT_EQ(data::state().supercfg.Actrec, 2);
     clock.advance_ms(29999);
     EXPECT_FALSE(movie_change_due());
     clock.advance_ms(1);
     EXPECT_TRUE(movie_change_due());  // loads movie 2 without moving on again
-    EXPECT_EQ(supercfg.Actrec, 2);
-    movie_start_time = 35000;
+    EXPECT_EQ(data::state().supercfg.Actrec, 2);
+    data::state().movie_start_time = 35000;
     clock.advance_ms(30000);
     EXPECT_TRUE(movie_change_due());
-    EXPECT_EQ(supercfg.Actrec, 3);
+    EXPECT_EQ(data::state().supercfg.Actrec, 3);
 }
 
 TEST_F(DataPlaylistTest, IntervalsNeverAndZeroAndClockBeforeTheStart) {
     write_supercfg(1, 3, -1, 1, 0);
-    movie_start_time = 5000;
+    data::state().movie_start_time = 5000;
     clock.advance_ms(1000000);
     EXPECT_FALSE(movie_change_due());  // the Once step still happens
-    EXPECT_EQ(supercfg.Actrec, 2);
+    EXPECT_EQ(data::state().supercfg.Actrec, 2);
     EXPECT_FALSE(movie_change_due());
-    EXPECT_EQ(supercfg.Actrec, 2);
+    EXPECT_EQ(data::state().supercfg.Actrec, 2);
 
-    once_done = skip_next_advance = false;  // a new show
+    data::state().once_done = data::state().skip_next_advance = false;  // a new show
     write_supercfg(1, 3, 0, 0, 0);
     EXPECT_TRUE(movie_change_due());
     EXPECT_TRUE(movie_change_due());
-    EXPECT_EQ(supercfg.Actrec, 3);
+    EXPECT_EQ(data::state().supercfg.Actrec, 3);
 
     write_supercfg(1, 3, 5, 0, 0);
-    movie_start_time = clock_ms() + 100000;  // a start "after" now counts as no time passed
+    data::state().movie_start_time = clock_ms() + 100000;  // a start "after" now counts as no time passed
     EXPECT_FALSE(movie_change_due());
 }
 
@@ -433,7 +434,7 @@ TEST_F(DataPlaylistTest, MangledFilesNeverGrowOrChangeMoreThanOneIndexField) {
             }
             ASSERT_TRUE(inside_a_field) << text << "\n" << after;
         }
-        ASSERT_GE(playlist_item_count, 0);
-        ASSERT_LE(playlist_item_count, max_playlist_items);
+        ASSERT_GE(data::state().playlist_item_count, 0);
+        ASSERT_LE(data::state().playlist_item_count, max_playlist_items);
     }
 }

@@ -11,6 +11,7 @@
 #include "player/data/settings.h"
 #include "player/data/supercfg.h"
 #include "tests/unit/data_test_pack.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class DataSettingsTest : public DataPackTest {
   protected:
     void SetUp() override {
         DataPackTest::SetUp();
-        settings = start_settings();
+        data::state().settings = start_settings();
         clock.install();
     }
     VirtualClock clock{1234567000};  // clock_ms reads 1234567
@@ -58,9 +59,9 @@ TEST_F(DataSettingsTest, MissingOrRejectedFilesGiveTheDefaultsWithANewSeed) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(path(settings_file));
         if (c.present) write_file(settings_file, c.bytes);
-        settings = start_settings();
+        data::state().settings = start_settings();
         load_settings();
-        EXPECT_EQ(bytes_of(settings), default_image(1234567));
+        EXPECT_EQ(bytes_of(data::state().settings), default_image(1234567));
         EXPECT_EQ(exists(settings_file), c.present);  // nothing is written
         if (c.present) {
             EXPECT_EQ(read_file(settings_file), c.bytes);
@@ -79,14 +80,14 @@ TEST_F(DataSettingsTest, FileFieldsAreTakenByOffset) {
     put_i32(image, 92, 3);  // sleep_index
     write_file(settings_file, image + "tail bytes are never read");
     load_settings();
-    EXPECT_EQ(bytes_of(settings), image);
-    EXPECT_EQ(settings.expert_mode, 101);
-    EXPECT_EQ(settings.random_seed, 113);
-    EXPECT_EQ(settings.sp_contrast_level, 119);
-    EXPECT_EQ(settings.player_window2, 127);
-    EXPECT_EQ(live_screensize_index, 5);
-    EXPECT_EQ(live_fullscrn_blt_mode, 104);
-    EXPECT_EQ(live_info_mode, 125);
+    EXPECT_EQ(bytes_of(data::state().settings), image);
+    EXPECT_EQ(data::state().settings.expert_mode, 101);
+    EXPECT_EQ(data::state().settings.random_seed, 113);
+    EXPECT_EQ(data::state().settings.sp_contrast_level, 119);
+    EXPECT_EQ(data::state().settings.player_window2, 127);
+    EXPECT_EQ(data::state().live_screensize_index, 5);
+    EXPECT_EQ(data::state().live_fullscrn_blt_mode, 104);
+    EXPECT_EQ(data::state().live_info_mode, 125);
 }
 
 TEST_F(DataSettingsTest, TableIndicesOfAHandEditedFileStayInTheirTables) {
@@ -97,28 +98,28 @@ TEST_F(DataSettingsTest, TableIndicesOfAHandEditedFileStayInTheirTables) {
     put_i32(image, 92, INT32_MIN);  // sleep_index
     write_file(settings_file, image);
     load_settings();
-    EXPECT_EQ(settings.screensize_index, 13);
-    EXPECT_EQ(settings.color_depth_index, 0);
-    EXPECT_EQ(settings.renew_time_index, 13);
-    EXPECT_EQ(settings.sleep_index, 0);
-    EXPECT_EQ(render_sizes[live_screensize_index].width, 1600);
+    EXPECT_EQ(data::state().settings.screensize_index, 13);
+    EXPECT_EQ(data::state().settings.color_depth_index, 0);
+    EXPECT_EQ(data::state().settings.renew_time_index, 13);
+    EXPECT_EQ(data::state().settings.sleep_index, 0);
+    EXPECT_EQ(render_sizes[data::state().live_screensize_index].width, 1600);
 }
 
 TEST_F(DataSettingsTest, ResetKeepsSeedExpertModeAndWindows) {
-    settings.expert_mode = 1;
-    settings.random_seed = 777;
-    settings.player_window = 11;
-    settings.player_window2 = 12;
-    settings.reserved = 5;
-    settings.screensize_index = 2;
+    data::state().settings.expert_mode = 1;
+    data::state().settings.random_seed = 777;
+    data::state().settings.player_window = 11;
+    data::state().settings.player_window2 = 12;
+    data::state().settings.reserved = 5;
+    data::state().settings.screensize_index = 2;
     reset_settings(false);
     std::string expected = default_image(777);
     put_i32(expected, 4, 1);
     put_i32(expected, 104, 11);
     put_i32(expected, 108, 12);
-    EXPECT_EQ(bytes_of(settings), expected);
+    EXPECT_EQ(bytes_of(data::state().settings), expected);
     reset_settings(true);
-    EXPECT_EQ(settings.random_seed, 1234567);
+    EXPECT_EQ(data::state().settings.random_seed, 1234567);
 }
 
 TEST_F(DataSettingsTest, LiveCopiesAndWakeDistance) {
@@ -126,25 +127,25 @@ TEST_F(DataSettingsTest, LiveCopiesAndWakeDistance) {
         int32_t max_mouse_move, distance;
     } cases[] = {{0, 4}, {1, 100}, {2, INT32_MAX}, {3, 4}, {-1, 4}};
     for (const auto& c : cases) {
-        settings.max_mouse_move = c.max_mouse_move;
+        data::state().settings.max_mouse_move = c.max_mouse_move;
         apply_settings();
-        EXPECT_EQ(mouse_wake_distance, c.distance) << c.max_mouse_move;
+        EXPECT_EQ(data::state().mouse_wake_distance, c.distance) << c.max_mouse_move;
     }
-    settings.fullscrn_blt_mode = 1;
-    settings.screensize_index = 7;
-    settings.info_mode = 2;
+    data::state().settings.fullscrn_blt_mode = 1;
+    data::state().settings.screensize_index = 7;
+    data::state().settings.info_mode = 2;
     apply_settings();
-    live_fullscrn_blt_mode = 2;  // hotkeys change the live copies only
-    live_screensize_index = 3;
-    live_info_mode = 0;
-    EXPECT_EQ(settings.screensize_index, 7);
+    data::state().live_fullscrn_blt_mode = 2;  // hotkeys change the live copies only
+    data::state().live_screensize_index = 3;
+    data::state().live_info_mode = 0;
+    EXPECT_EQ(data::state().settings.screensize_index, 7);
     ASSERT_TRUE(save_settings(false));
     const std::string file = read_file(settings_file);
     ASSERT_EQ(file.size(), 112u);
     EXPECT_EQ(get_i32(file, 16), 2);
     EXPECT_EQ(get_i32(file, 32), 3);
     EXPECT_EQ(get_i32(file, 100), 0);
-    EXPECT_EQ(file, bytes_of(settings));
+    EXPECT_EQ(file, bytes_of(data::state().settings));
 }
 
 TEST_F(DataSettingsTest, ReloadOnlyWhenTheFileChanged) {
@@ -157,38 +158,38 @@ TEST_F(DataSettingsTest, ReloadOnlyWhenTheFileChanged) {
     put_i32(changed, 100, 1);  // info_mode
     write_file(settings_file, changed);
     EXPECT_TRUE(reload_settings_if_changed());
-    EXPECT_EQ(settings.effects_level, 8);
-    EXPECT_EQ(live_info_mode, 1);
+    EXPECT_EQ(data::state().settings.effects_level, 8);
+    EXPECT_EQ(data::state().live_info_mode, 1);
     EXPECT_FALSE(reload_settings_if_changed());
     write_file(settings_file, changed.substr(0, 100));
     EXPECT_FALSE(reload_settings_if_changed());
-    EXPECT_EQ(settings.effects_level, 8);
+    EXPECT_EQ(data::state().settings.effects_level, 8);
 }
 
 TEST_F(DataSettingsTest, FailedWriteIsReportedAndKeepsTheRecord) {
     std::filesystem::create_directory(path(settings_file));  // nothing can replace it
     reset_settings(true);
-    settings.effects_level = 7;
+    data::state().settings.effects_level = 7;
     EXPECT_FALSE(save_settings(true));
-    EXPECT_EQ(settings.effects_level, 7);
+    EXPECT_EQ(data::state().settings.effects_level, 7);
     EXPECT_TRUE(std::filesystem::is_directory(path(settings_file)));
 }
 
 // supercfg.bin
 
 TEST_F(DataSettingsTest, MissingSuperCfgIsCreatedWithTheDefaultLine) {
-    supercfg = {0, 0, 0, 0, 0, 0};
+    data::state().supercfg = {0, 0, 0, 0, 0, 0};
     ASSERT_TRUE(load_supercfg());
     const std::string line = "Format 2; Actrec 1, Lastrec 1, Seconds 30, Once 1, Playmode 0;";
     EXPECT_EQ(line.size(), 62u);
     EXPECT_EQ(read_file(supercfg_file), line);
     const SuperCfgRecord expected = {2, 1, 1, 30, 1, 0};
-    EXPECT_EQ(bytes_of(supercfg), bytes_of(expected));
+    EXPECT_EQ(bytes_of(data::state().supercfg), bytes_of(expected));
     write_file(supercfg_file, "");  // an empty file is treated like a missing one
-    supercfg.Actrec = 9;
+    data::state().supercfg.Actrec = 9;
     EXPECT_TRUE(load_supercfg());
     EXPECT_EQ(read_file(supercfg_file), line);
-    EXPECT_EQ(supercfg.Actrec, 1);
+    EXPECT_EQ(data::state().supercfg.Actrec, 1);
 }
 
 TEST_F(DataSettingsTest, SuperCfgFilesAreReadAndChecked) {
@@ -234,22 +235,22 @@ TEST_F(DataSettingsTest, SuperCfgFilesAreReadAndChecked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         write_file(supercfg_file, c.text);
-        supercfg = {5, 5, 5, 5, 5, 5};
+        data::state().supercfg = {5, 5, 5, 5, 5, 5};
         EXPECT_EQ(load_supercfg(), c.accepted);
-        EXPECT_EQ(bytes_of(supercfg), bytes_of(c.values));
+        EXPECT_EQ(bytes_of(data::state().supercfg), bytes_of(c.values));
         EXPECT_EQ(read_file(supercfg_file), c.text);  // never repaired
     }
 }
 
 TEST_F(DataSettingsTest, SavedSuperCfgReadsBack) {
-    supercfg = {7, 12, 40, -1, 0, 1};
+    data::state().supercfg = {7, 12, 40, -1, 0, 1};
     ASSERT_TRUE(save_supercfg());
     EXPECT_EQ(read_file(supercfg_file),
               "Format 2; Actrec 12, Lastrec 40, Seconds -1, Once 0, Playmode 1;");
-    supercfg = {};
+    data::state().supercfg = {};
     EXPECT_TRUE(load_supercfg());
     const SuperCfgRecord expected = {2, 12, 40, -1, 0, 1};
-    EXPECT_EQ(bytes_of(supercfg), bytes_of(expected));
+    EXPECT_EQ(bytes_of(data::state().supercfg), bytes_of(expected));
 }
 
 // Registrations of preview windows, with real windows of this process (the cross-process case
@@ -365,36 +366,36 @@ TEST_F(DataWindowsTest, RegisterAndUnregisterThroughTheFile) {
     EXPECT_EQ(registered(), std::make_pair(b, c));
     write_file(settings_file, "short");
     EXPECT_FALSE(unregister_player_window(b));  // unreadable: the registration stays
-    EXPECT_EQ(settings.player_window, b);
+    EXPECT_EQ(data::state().settings.player_window, b);
     EXPECT_EQ(read_file(settings_file), "short");
 }
 
 TEST_F(DataWindowsTest, NotifyPostsToTheSecondWindowFirstAndSpacesThePosts) {
     const int32_t a = live_window(), b = live_window();
-    settings.player_window = a;
-    settings.player_window2 = b;
+    data::state().settings.player_window = a;
+    data::state().settings.player_window2 = b;
     uint32_t before = clock_ms();
     notify_player_windows(WM_APP + 1);
     EXPECT_EQ(clock_ms() - before, 300u);  // slept on the virtual clock
     const std::vector<std::pair<int32_t, uint32_t>> both = {{b, WM_APP + 1}, {a, WM_APP + 1}};
     EXPECT_EQ(posts(), both);
 
-    settings.player_window = 0;
+    data::state().settings.player_window = 0;
     before = clock_ms();
     notify_player_windows(WM_APP + 2);
     EXPECT_EQ(clock_ms() - before, 0u);
     const std::vector<std::pair<int32_t, uint32_t>> one = {{b, WM_APP + 2}};
     EXPECT_EQ(posts(), one);
 
-    settings.player_window = a;
-    settings.player_window2 = dead_window();  // a failed post is not waited after
+    data::state().settings.player_window = a;
+    data::state().settings.player_window2 = dead_window();  // a failed post is not waited after
     before = clock_ms();
     notify_player_windows(WM_APP + 1);
     EXPECT_EQ(clock_ms() - before, 0u);
     const std::vector<std::pair<int32_t, uint32_t>> first = {{a, WM_APP + 1}};
     EXPECT_EQ(posts(), first);
 
-    settings.player_window = settings.player_window2 = 0;
+    data::state().settings.player_window = data::state().settings.player_window2 = 0;
     notify_player_windows(WM_APP + 1);
     EXPECT_TRUE(posts().empty());
 }

@@ -16,6 +16,7 @@
 #include "player/data/settings.h"
 #include "player/dialogs/configure_dialog.h"
 #include "tests/unit/data_test_pack.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -36,9 +37,9 @@ class ConfigureDialog : public DataPackTest {
     void SetUp() override {
         DataPackTest::SetUp();
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        settings = start_settings();
+        data::state().settings = start_settings();
         reset_settings(false);
-        settings.show_disabled_items = 0;
+        data::state().settings.show_disabled_items = 0;
     }
     void TearDown() override {
         if (dialog && is_window(dialog)) destroy_window(dialog);
@@ -90,7 +91,7 @@ class ConfigureDialog : public DataPackTest {
 };
 
 TEST_F(ConfigureDialog, OpensSmallAndTheSizeButtonWidensIt) {
-    settings.expert_mode = 0;
+    data::state().settings.expert_mode = 0;
     open();
     int bx = 0, by = 0;
     dialog_base_units(&bx, &by);
@@ -98,7 +99,7 @@ TEST_F(ConfigureDialog, OpensSmallAndTheSizeButtonWidensIt) {
     EXPECT_EQ(width(), int(std::floor(0.35 * full + 0.5)));
     EXPECT_EQ(text(1010), "Expert Menu");
     press(1010);
-    EXPECT_EQ(settings.expert_mode, 1);
+    EXPECT_EQ(data::state().settings.expert_mode, 1);
     EXPECT_EQ(width(), full);
     EXPECT_EQ(text(1010), "Small  Menu");
     press(1010);
@@ -130,7 +131,7 @@ TEST_F(ConfigureDialog, SlidersStoreAndLabelTheirSettings) {
     for (const Case& c : cases) {
         slide(c.slider, c.to);
         EXPECT_EQ(text(c.label_id), c.label) << c.slider << " at " << c.to;
-        EXPECT_EQ(settings.*c.setting, c.stored) << c.slider << " at " << c.to;
+        EXPECT_EQ(data::state().settings.*c.setting, c.stored) << c.slider << " at " << c.to;
     }
 }
 
@@ -159,27 +160,27 @@ TEST_F(ConfigureDialog, EachColourSourceEnablesItsControls) {
 }
 
 TEST_F(ConfigureDialog, SettingsWithoutControlsReadZero) {
-    settings.effects_level = 6;
-    settings.renew_time_index = 3;
-    settings.color_depth_index = 2;
-    settings.show_depth_test = 1;
-    settings.show_disabled_items = 1;
+    data::state().settings.effects_level = 6;
+    data::state().settings.renew_time_index = 3;
+    data::state().settings.color_depth_index = 2;
+    data::state().settings.show_depth_test = 1;
+    data::state().settings.show_disabled_items = 1;
     open();
     slide(2013, 600);
-    EXPECT_EQ(settings.effects_level, 0);
-    EXPECT_EQ(settings.renew_time_index, 0);
-    EXPECT_EQ(settings.color_depth_index, 0);
-    EXPECT_EQ(settings.show_depth_test, 0);
-    EXPECT_EQ(settings.show_disabled_items, 0);
+    EXPECT_EQ(data::state().settings.effects_level, 0);
+    EXPECT_EQ(data::state().settings.renew_time_index, 0);
+    EXPECT_EQ(data::state().settings.color_depth_index, 0);
+    EXPECT_EQ(data::state().settings.show_depth_test, 0);
+    EXPECT_EQ(data::state().settings.show_disabled_items, 0);
 }
 
 TEST_F(ConfigureDialog, CancelSavesWhatTheControlsShowAndOkAlso) {
     for (int button : {IDCANCEL, IDOK}) {
-        settings.sp_contrast_level = 0;
+        data::state().settings.sp_contrast_level = 0;
         open();
         slide(2013, 123);
         // Changed behind the dialog's back: the controls still tell.
-        settings.sp_contrast_level = 77;
+        data::state().settings.sp_contrast_level = 77;
         press(button);
         EXPECT_FALSE(is_window(dialog)) << button;
         EXPECT_EQ(saved().sp_contrast_level, 123 - 500) << button;
@@ -190,13 +191,13 @@ TEST_F(ConfigureDialog, CancelSavesWhatTheControlsShowAndOkAlso) {
 
 TEST_F(ConfigureDialog, TransformSliderPassesOverDisabledItems) {
     write_transform_items({false, false, true, true, false, false});
-    settings.color_source_mode = 3;
-    settings.transform_library = 1;
+    data::state().settings.color_source_mode = 3;
+    data::state().settings.transform_library = 1;
     open();
     EXPECT_EQ(position(2017), 1);
     slide(2017, 2);
     EXPECT_EQ(position(2017), 4);
-    EXPECT_EQ(settings.transform_library, 4);
+    EXPECT_EQ(data::state().settings.transform_library, 4);
     EXPECT_EQ(text(2027), "4");
     // Moving back passes them over the other way.
     slide(2017, 3);
@@ -208,7 +209,7 @@ TEST_F(ConfigureDialog, TransformSliderPassesOverDisabledItems) {
 // mark in the file.
 TEST_F(ConfigureDialog, AnItemsDisableMarkSurvivesTheDialog) {
     write_transform_items({true, true});
-    settings.transform_library = 0;
+    data::state().settings.transform_library = 0;
     open();
     for (int i = 0; i < 3; ++i)
         slide(2013, 400 + i);
@@ -219,18 +220,18 @@ TEST_F(ConfigureDialog, AnItemsDisableMarkSurvivesTheDialog) {
 }
 
 TEST_F(ConfigureDialog, HandEditedValuesOpenWithTheNearestLabels) {
-    settings.max_mouse_move = 7;
-    settings.fullscrn_blt_mode = -3;
-    settings.color_source_mode = 9;
-    settings.random_power = -4;
-    settings.sp_contrast_level = 4000;
+    data::state().settings.max_mouse_move = 7;
+    data::state().settings.fullscrn_blt_mode = -3;
+    data::state().settings.color_source_mode = 9;
+    data::state().settings.random_power = -4;
+    data::state().settings.sp_contrast_level = 4000;
     open();
     EXPECT_EQ(text(2000), "DON'T Wake Up by Mouse Move");
     EXPECT_EQ(text(2003), "Proportional Fullscreen Zoom");
-    EXPECT_EQ(settings.max_mouse_move, 2);
-    EXPECT_EQ(settings.fullscrn_blt_mode, 0);
+    EXPECT_EQ(data::state().settings.max_mouse_move, 2);
+    EXPECT_EQ(data::state().settings.fullscrn_blt_mode, 0);
     EXPECT_EQ(text(2022), "Transform Library");
-    EXPECT_EQ(settings.color_source_mode, 3);
+    EXPECT_EQ(data::state().settings.color_source_mode, 3);
     EXPECT_EQ(text(2046), "A0");
     EXPECT_EQ(text(2023), "500%");
 }
@@ -240,15 +241,15 @@ TEST_F(ConfigureDialog, ResetAndNewRandom) {
     slide(2016, 3000);
     slide(2013, 100);
     press(2053);
-    EXPECT_EQ(settings.color_correct_level, 0);
-    EXPECT_EQ(settings.sp_contrast_level, 0);
-    EXPECT_EQ(settings.sp_brightness_level, 250);
+    EXPECT_EQ(data::state().settings.color_correct_level, 0);
+    EXPECT_EQ(data::state().settings.sp_contrast_level, 0);
+    EXPECT_EQ(data::state().settings.sp_brightness_level, 250);
     EXPECT_EQ(position(2016), 10000);
     EXPECT_EQ(text(2023), "0%");
-    const int32_t seed = settings.random_seed;
+    const int32_t seed = data::state().settings.random_seed;
     press(2042);
-    EXPECT_EQ(settings.color_source_mode, 1);
-    EXPECT_NE(settings.random_seed, seed);
+    EXPECT_EQ(data::state().settings.color_source_mode, 1);
+    EXPECT_NE(data::state().settings.random_seed, seed);
     EXPECT_EQ(position(2012), 1);
     EXPECT_TRUE(enabled(2043));
 }

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "tests/unit/display_test_support.h"
+#include "player/data/data_state.h"
 
 using namespace display_test;
 
@@ -150,7 +151,7 @@ TEST_F(DisplayFrame, EightBitSurfacesTakeTheFrameAtTheCornerThroughGdi) {
 TEST_F(DisplayFrame, SolidTextArtCellsTakeTheColourOfTheirTopLeftPixel) {
     make_surface(layout_rgb32(), 40, 32);
     auto frame = gradient(40, 32);
-    settings.text_art_mode = 1;
+    data::state().settings.text_art_mode = 1;
     ASSERT_EQ(copy_frame_to_surface(frame.get()), 0);
     EXPECT_EQ(art_offset, -16);
     with_pixels([&](const PixelView& v) {
@@ -165,7 +166,7 @@ TEST_F(DisplayFrame, SolidTextArtCellsTakeTheColourOfTheirTopLeftPixel) {
 TEST_F(DisplayFrame, TextArtDigitsMoveDownOneCellRowPerFrame) {
     make_surface(layout_rgb32(), 48, 64);
     Picture frame(48, 64, 0xFFFFFF);
-    settings.text_art_mode = 4;  // white digits on black
+    data::state().settings.text_art_mode = 4;  // white digits on black
     auto snapshot = [&]() {
         std::vector<uint32_t> out;
         with_pixels([&](const PixelView& v) {
@@ -197,7 +198,7 @@ TEST_F(DisplayFrame, TextArtDigitsMoveDownOneCellRowPerFrame) {
 
     // Mode 3: black digits on the picture's colour.
     art_offset = 0;
-    settings.text_art_mode = 3;
+    data::state().settings.text_art_mode = 3;
     ASSERT_EQ(copy_frame_to_surface(&frame), 0);
     std::vector<uint32_t> third = snapshot();
     for (size_t i = 0; i < third.size(); ++i)
@@ -207,7 +208,7 @@ TEST_F(DisplayFrame, TextArtDigitsMoveDownOneCellRowPerFrame) {
 TEST_F(DisplayFrame, InfoLineTextsAtFortyAndZeroMillisecondsPerFrame) {
     make_surface(layout_rgb32(), 320, 240);
     show::state().effects_time = 7;
-    live_info_mode = 2;
+    data::state().live_info_mode = 2;
     ASSERT_EQ(update_info_text(true, false), 0);
     EXPECT_EQ(show::state().effects_time, 0);
     show::state().effects_time = 7;
@@ -220,7 +221,7 @@ TEST_F(DisplayFrame, InfoLineTextsAtFortyAndZeroMillisecondsPerFrame) {
     update_info_text(false, false);
     EXPECT_STREQ(info_text, "320x240 32 bpp!  40  7 ms  25.50 fps  ");
 
-    live_info_mode = 1;
+    data::state().live_info_mode = 1;
     for (int i = 0; i < 13; ++i) {
         clock.advance_ms(40);
         update_info_text(false, false);
@@ -228,7 +229,7 @@ TEST_F(DisplayFrame, InfoLineTextsAtFortyAndZeroMillisecondsPerFrame) {
     EXPECT_STREQ(info_text, "40  7 ms  ");
 
     // More frames than milliseconds: 0 ms a frame, and no division by it.
-    live_info_mode = 2;
+    data::state().live_info_mode = 2;
     for (int i = 0; i < 1000; ++i)
         update_info_text(false, false);
     clock.advance_ms(500);
@@ -238,7 +239,7 @@ TEST_F(DisplayFrame, InfoLineTextsAtFortyAndZeroMillisecondsPerFrame) {
     // A message stays until it is let go.
     show_message_text("Test %i", 12);
     EXPECT_TRUE(info_fixed);
-    EXPECT_EQ(live_info_mode, 1);
+    EXPECT_EQ(data::state().live_info_mode, 1);
     for (int i = 0; i < 20; ++i) {
         clock.advance_ms(40);
         update_info_text(false, false);
@@ -306,7 +307,7 @@ TEST_F(DisplayFrame, FillAndBlitOnTheBackBuffer) {
 
 TEST_F(DisplayFrame, DepthTestBandsAndTheirReduction) {
     Picture exact(256, 7, 0);
-    settings.color_depth_index = 0;  // 24 bits: nothing to reduce
+    data::state().settings.color_depth_index = 0;  // 24 bits: nothing to reduce
     draw_depth_test(exact);
     for (uint32_t i = 0; i < 256; ++i) {
         ASSERT_EQ(exact.pixel(i, 0), (255 - i) * 0x010101u);
@@ -326,7 +327,7 @@ TEST_F(DisplayFrame, DepthTestBandsAndTheirReduction) {
     EXPECT_EQ(frame.pixel(300, 25), (300u / 2) << 16);
 
     // 15 bits: 5 bits a channel, noise of one step (−3…4) on every pixel, the same every time.
-    settings.color_depth_index = 3;
+    data::state().settings.color_depth_index = 3;
     Picture reduced(256, 7, 0), again(256, 7, 0);
     draw_depth_test(reduced);
     draw_depth_test(again);
@@ -345,7 +346,7 @@ TEST_F(DisplayFrame, DepthTestBandsAndTheirReduction) {
     }
     EXPECT_GT(changed, 256 * 7);
     // An index from a foreign file is brought into the table.
-    settings.color_depth_index = 99;
+    data::state().settings.color_depth_index = 99;
     Picture clamped(16, 7, 0);
     draw_depth_test(clamped);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/ddraw/sdl_screen.h"
 #include "tests/unit/display_test_support.h"
+#include "player/data/data_state.h"
 
 using namespace display_test;
 
@@ -26,13 +27,13 @@ class DisplayOnSdl : public ::testing::Test {
         pump();
         clock.install();
         show::state() = show::ShowState{};
-        settings = start_settings();
-        live_screensize_index = 13;
-        live_fullscrn_blt_mode = 0;
+        data::state().settings = start_settings();
+        data::state().live_screensize_index = 13;
+        data::state().live_fullscrn_blt_mode = 0;
         read_cursor_position = nullptr;
-        movie_number = 3;
-        movie_style = 0;
-        movie_picture = gradient(720, 540);
+        data::state().movie_number = 3;
+        data::state().movie_style = 0;
+        data::state().movie_picture = gradient(720, 540);
     }
     void TearDown() override {
         release_display();
@@ -40,7 +41,7 @@ class DisplayOnSdl : public ::testing::Test {
         if (native) SDL_DestroyWindow(native);
         if (handle) destroy_window(handle);
         show::state() = show::ShowState{};
-        movie_picture.reset();
+        data::state().movie_picture.reset();
     }
     static void pump() {
         for (int i = 0; i < 20; ++i) {

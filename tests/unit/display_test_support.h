@@ -24,6 +24,7 @@
 #include "player/display/pixel_format.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
+#include "player/data/data_state.h"
 
 namespace display_test {
 
@@ -191,9 +192,9 @@ class DisplayFixture : public ::testing::Test {
         reported_code = 0;
         show::state() = show::ShowState{};
         reset_info_counters();
-        settings = start_settings();
-        live_screensize_index = 13;
-        live_info_mode = 0;
+        data::state().settings = start_settings();
+        data::state().live_screensize_index = 13;
+        data::state().live_info_mode = 0;
         info_fixed = false;
         info_x = info_y = 4;
         art_offset = 0;
@@ -201,10 +202,10 @@ class DisplayFixture : public ::testing::Test {
         start_mode = StartMode::SaverShow;
         full_screen = true;
         read_cursor_position = nullptr;
-        movie_number = 3;
-        movie_style = 0;
-        movie_picture = gradient(720, 540);
-        emblem_picture.reset();
+        data::state().movie_number = 3;
+        data::state().movie_style = 0;
+        data::state().movie_picture = gradient(720, 540);
+        data::state().emblem_picture.reset();
         window = make_window(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX);
         ASSERT_NE(window, 0u);
         link.add(window, Rect{200, 100, 201, 121}, true);
@@ -218,7 +219,7 @@ class DisplayFixture : public ::testing::Test {
         report_display_error = nullptr;
         if (window) destroy_window(window);
         show::state() = show::ShowState{};
-        movie_picture.reset();
+        data::state().movie_picture.reset();
     }
 
     uint32_t style() const { return uint32_t(get_window_long_ptr(window, GWL_STYLE)); }

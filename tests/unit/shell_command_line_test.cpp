@@ -16,6 +16,7 @@
 #include "player/shell/wallpaper.h"
 #include "player/startup/startup_state.h"
 #include "tests/support/temp_folder.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST(ShellLoop, SleepTimesAndForeignIndices) {
     const std::pair<int32_t, uint32_t> cases[] = {
         {0, 0}, {4, 20}, {14, 1000}, {-1, 0}, {15, 1000}, {INT32_MIN, 0}, {INT32_MAX, 1000}};
     for (const auto& [index, ms] : cases) {
-        settings.sleep_index = index;
+        data::state().settings.sleep_index = index;
         EXPECT_EQ(current_sleep_time(), ms) << index;
     }
 }

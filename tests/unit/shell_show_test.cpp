@@ -9,6 +9,7 @@
 #include "player/shell/frame_loop.h"
 #include "player/shell/full_screen_tick.h"
 #include "player/shell/show_windows.h"
+#include "player/data/data_state.h"
 
 using namespace display_test;
 
@@ -21,9 +22,9 @@ class ShellShow : public DisplayFixture {
         main_window = window;
         reset_show_input();
         reset_sound_keep_alive();
-        settings.enable_hotkeys = 1;
-        settings.sleep_index = 4;
-        settings.sp_brightness_level = 250;
+        data::state().settings.enable_hotkeys = 1;
+        data::state().settings.sleep_index = 4;
+        data::state().settings.sp_brightness_level = 250;
         // Nothing of an earlier test waits in the queue.
         Message m;
         while (peek_message(&m, 0, 0, 0, PM_REMOVE)) {
@@ -137,12 +138,12 @@ TEST_F(ShellShow, DigitsAndPlusMinusChooseThePictureSize) {
                                                  {VK_OEM_MINUS, 7}};
     for (const auto& [key, index] : keys) {
         key_up(key);
-        EXPECT_EQ(live_screensize_index, index) << key;
+        EXPECT_EQ(data::state().live_screensize_index, index) << key;
     }
     key_up('1');
     for (int i = 0; i < 6; ++i)
         key_up(VK_OEM_MINUS);
-    EXPECT_EQ(live_screensize_index, 0);
+    EXPECT_EQ(data::state().live_screensize_index, 0);
     // In full screen the frame follows on the same device.
     EXPECT_LE(show::state().frame_width, 12);
     EXPECT_FALSE(close_posted());
@@ -154,33 +155,33 @@ TEST_F(ShellShow, LevelKeysChangeTheChosenLevel) {
     key_down(VK_F8);
     key_down(VK_F1);
     key_down(VK_F6);
-    EXPECT_EQ(settings.color_correct_level, 1010);
+    EXPECT_EQ(data::state().settings.color_correct_level, 1010);
     key_up(VK_F9);
-    EXPECT_EQ(settings.color_correct_level, 0);
+    EXPECT_EQ(data::state().settings.color_correct_level, 0);
     key_up(VK_F9);
-    EXPECT_EQ(settings.color_correct_level, -1000);
+    EXPECT_EQ(data::state().settings.color_correct_level, -1000);
     key_up(VK_F12);
     EXPECT_STREQ(info_text, "contr");
     EXPECT_TRUE(info_fixed);
-    EXPECT_EQ(live_info_mode, 1);
+    EXPECT_EQ(data::state().live_info_mode, 1);
     key_down(VK_F3);
-    EXPECT_EQ(settings.sp_contrast_level, -10);
+    EXPECT_EQ(data::state().settings.sp_contrast_level, -10);
     key_up(VK_F9);
-    EXPECT_EQ(settings.sp_contrast_level, 0);
+    EXPECT_EQ(data::state().settings.sp_contrast_level, 0);
     key_up(VK_F9);
-    EXPECT_EQ(settings.sp_contrast_level, -100);
+    EXPECT_EQ(data::state().settings.sp_contrast_level, -100);
     key_up(VK_F12);
     EXPECT_STREQ(info_text, "brigh");
     key_up(VK_F9);
-    EXPECT_EQ(settings.sp_brightness_level, -250);
+    EXPECT_EQ(data::state().settings.sp_brightness_level, -250);
     key_up(VK_F9);
-    EXPECT_EQ(settings.sp_brightness_level, 250);
+    EXPECT_EQ(data::state().settings.sp_brightness_level, 250);
     key_up(VK_F12);
     EXPECT_STREQ(info_text, "mix");
     // SPACE clears the message and the line.
     key_up(VK_SPACE);
     EXPECT_FALSE(info_fixed);
-    EXPECT_EQ(live_info_mode, 0);
+    EXPECT_EQ(data::state().live_info_mode, 0);
     EXPECT_FALSE(close_posted());
 }
 
@@ -191,15 +192,15 @@ TEST_F(ShellShow, ShowKeysCycleTheirModes) {
     EXPECT_NE(show::state().emblem_shown, emblem);
     for (int32_t expected : {1, 2, 3, 4, 0}) {
         key_up('M');
-        EXPECT_EQ(settings.text_art_mode, expected);
+        EXPECT_EQ(data::state().settings.text_art_mode, expected);
     }
     for (int32_t expected : {1, 2, 0}) {
         key_up('P');
-        EXPECT_EQ(live_info_mode, expected);
+        EXPECT_EQ(data::state().live_info_mode, expected);
     }
     for (int32_t expected : {1, 2, 0}) {
         key_up('Z');
-        EXPECT_EQ(live_fullscrn_blt_mode, expected);
+        EXPECT_EQ(data::state().live_fullscrn_blt_mode, expected);
         EXPECT_TRUE(display && frame_surface);
     }
     key_up(VK_LEFT);
@@ -220,12 +221,12 @@ TEST_F(ShellShow, OtherKeysEndTheScreenSaver) {
         EXPECT_TRUE(close_allowed) << key;
         EXPECT_TRUE(close_posted()) << key;
     }
-    settings.enable_hotkeys = 0;
+    data::state().settings.enable_hotkeys = 0;
     for (uint32_t key : {uint32_t(VK_SPACE), uint32_t('1'), uint32_t(VK_LEFT)}) {
         key_up(key);
         EXPECT_TRUE(close_posted()) << key;
     }
-    EXPECT_EQ(live_screensize_index, 13);
+    EXPECT_EQ(data::state().live_screensize_index, 13);
 }
 
 TEST_F(ShellShow, CloseIsIgnoredUntilInputAllowsIt) {
@@ -259,10 +260,10 @@ TEST_F(ShellShow, TheWindowedShowKnowsOnlyItsFewKeys) {
     full_screen = false;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     windowed_procedure(window, WM_KEYUP, 'M', 0);
-    EXPECT_EQ(settings.text_art_mode, 1);
+    EXPECT_EQ(data::state().settings.text_art_mode, 1);
     windowed_procedure(window, WM_KEYUP, '1', 0);
     windowed_procedure(window, WM_KEYUP, 'X', 0);
-    EXPECT_EQ(live_screensize_index, 13);
+    EXPECT_EQ(data::state().live_screensize_index, 13);
     EXPECT_FALSE(close_posted());
     // Minimised: no frames; shown again: frames.
     windowed_procedure(window, WM_SIZE, SIZE_MINIMIZED, 0);

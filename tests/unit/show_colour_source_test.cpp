@@ -9,6 +9,7 @@
 #include "player/show/colour_source.h"
 #include "player/show/show_state.h"
 #include "tests/support/temp_folder.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -43,11 +44,11 @@ class ColourSource : public ::testing::Test {
     void SetUp() override {
         colours = dir.file("colours.bin");
         transforms = dir.file("transforms.bin");
-        color_lib.open_library(colours.c_str());
-        color_lib.reset_library_file();
-        transform_lib.open_library(transforms.c_str());
-        transform_lib.reset_library_file();
-        settings.show_disabled_items = 0;
+        data::state().color_lib.open_library(colours.c_str());
+        data::state().color_lib.reset_library_file();
+        data::state().transform_lib.open_library(transforms.c_str());
+        data::state().transform_lib.reset_library_file();
+        data::state().settings.show_disabled_items = 0;
     }
     TempFolder dir;
     std::string colours, transforms;
@@ -81,9 +82,9 @@ TEST_F(ColourSource, LibraryModeWrapsTheIndexAndMixes) {
     apply_colour_source(p, colour_source_library, &t, &c, 1, 0.0, 0, 0);
     EXPECT_TRUE(same(p, sample())) << "an empty library changes nothing";
 
-    ASSERT_TRUE(color_lib.open_library(colours.c_str()));
-    ASSERT_TRUE(color_lib.append_item(identity_colour_item()));
-    ASSERT_TRUE(color_lib.append_item(red_only()));
+    ASSERT_TRUE(data::state().color_lib.open_library(colours.c_str()));
+    ASSERT_TRUE(data::state().color_lib.append_item(identity_colour_item()));
+    ASSERT_TRUE(data::state().color_lib.append_item(red_only()));
 
     c = 5;  // wraps to 1
     p = sample();
@@ -92,7 +93,7 @@ TEST_F(ColourSource, LibraryModeWrapsTheIndexAndMixes) {
     Picture expected = sample();
     apply_colour_transform(expected, red_only());
     EXPECT_TRUE(same(p, expected));
-    EXPECT_EQ(std::memcmp(&show::state().mixed_colour, &color_lib.current_item,
+    EXPECT_EQ(std::memcmp(&show::state().mixed_colour, &data::state().color_lib.current_item,
                           sizeof show::state().mixed_colour),
               0);
 
@@ -107,10 +108,10 @@ TEST_F(ColourSource, LibraryModeWrapsTheIndexAndMixes) {
 }
 
 TEST_F(ColourSource, TransformModeAppliesItsOwnContrastAndBrightness) {
-    ASSERT_TRUE(transform_lib.open_library(transforms.c_str()));
+    ASSERT_TRUE(data::state().transform_lib.open_library(transforms.c_str()));
     TransformRecord item = builtin_transform_item();
     item.brightness = 0.5;
-    ASSERT_TRUE(transform_lib.append_item(item));
+    ASSERT_TRUE(data::state().transform_lib.append_item(item));
     Picture p = sample(), expected = sample();
     int32_t t = 0, c = 0;
     apply_colour_source(p, colour_source_transform, &t, &c, 0, 0.0, 0, 0);
@@ -119,9 +120,9 @@ TEST_F(ColourSource, TransformModeAppliesItsOwnContrastAndBrightness) {
 }
 
 TEST(NewRandom, MovesTheSeedOnByOneTransform) {
-    settings.color_source_mode = 0;
-    settings.random_seed = 1000;
+    data::state().settings.color_source_mode = 0;
+    data::state().settings.random_seed = 1000;
     new_random();
-    EXPECT_EQ(settings.color_source_mode, 1);
-    EXPECT_EQ(uint32_t(settings.random_seed), advance_value(1000, 30));
+    EXPECT_EQ(data::state().settings.color_source_mode, 1);
+    EXPECT_EQ(uint32_t(data::state().settings.random_seed), advance_value(1000, 30));
 }

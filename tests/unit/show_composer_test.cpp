@@ -13,6 +13,7 @@
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
 #include "tests/support/temp_folder.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -44,21 +45,21 @@ class Composer : public ::testing::Test {
     void SetUp() override {
         clock.install();
         show::state() = show::ShowState{};
-        settings = start_settings();
-        settings.color_source_mode = 0;
-        live_screensize_index = 13;
+        data::state().settings = start_settings();
+        data::state().settings.color_source_mode = 0;
+        data::state().live_screensize_index = 13;
         display_bpp = 32;
         start_mode = StartMode::SaverShow;
         read_cursor_position = nullptr;
-        movie_number = 3;
-        movie_style = 0;
-        movie_picture = gradient(720, 540);
-        emblem_picture.reset();
+        data::state().movie_number = 3;
+        data::state().movie_style = 0;
+        data::state().movie_picture = gradient(720, 540);
+        data::state().emblem_picture.reset();
     }
     void TearDown() override {
         show::state() = show::ShowState{};
-        movie_picture.reset();
-        emblem_picture.reset();
+        data::state().movie_picture.reset();
+        data::state().emblem_picture.reset();
         read_cursor_position = nullptr;
     }
     VirtualClock clock{1'000'000};
@@ -77,7 +78,7 @@ TEST_F(Composer, SizeClassesAndCrops) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " movie " << c.movie);
-        movie_number = c.movie;
+        data::state().movie_number = c.movie;
         CropMargins m;
         double k = movie_crop(c.width, c.height, &m);
         EXPECT_EQ(show::state().size_class, c.size_class);
@@ -99,27 +100,27 @@ TEST_F(Composer, FrameIsFittedButNeverEnlarged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
-        live_screensize_index = c.index;
+        data::state().live_screensize_index = c.index;
         fit_frame_size(c.window_width, c.window_height);
         EXPECT_EQ(show::state().frame_width, c.width);
         EXPECT_EQ(show::state().frame_height, c.height);
-        if (c.index == 99) EXPECT_EQ(live_screensize_index, 13) << "brought back into the table";
+        if (c.index == 99) EXPECT_EQ(data::state().live_screensize_index, 13) << "brought back into the table";
     }
 }
 
 TEST_F(Composer, EmptyStyleShowsTheCroppedSource) {
-    movie_number = 1;  // cropped by 15, 10, 5, 5
+    data::state().movie_number = 1;  // cropped by 15, 10, 5, 5
     Picture* frame = nullptr;
     ASSERT_TRUE(compose_frame(&frame, false, false, false));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->width, 720 - 25);
     EXPECT_EQ(frame->height, 540 - 10);
-    EXPECT_EQ(frame->pixel(0, 0), movie_picture->pixel(15, 5));
+    EXPECT_EQ(frame->pixel(0, 0), data::state().movie_picture->pixel(15, 5));
     EXPECT_EQ(show::state().native_width, 695);
 }
 
 TEST_F(Composer, ZoomFollowsTheFittedSize) {
-    movie_style = 5;
+    data::state().movie_style = 5;
     fit_frame_size(400, 300);
     Picture* frame = nullptr;
     compose_frame(&frame, true, false, false);
@@ -136,7 +137,7 @@ TEST_F(Composer, SameClockSameFrames) {
     for (uint64_t* hashes : {first, second}) {
         show::state() = show::ShowState{};
         clock.advance_ms(7);  // a different start time must not matter
-        movie_style = 7;
+        data::state().movie_style = 7;
         for (int i = 0; i < 12; ++i) {
             clock.advance_ms(40);
             Picture* frame = nullptr;
@@ -150,19 +151,19 @@ TEST_F(Composer, SameClockSameFrames) {
 }
 
 TEST_F(Composer, ForcedRebuildAtTheSameZoomStartsFromTheCaches) {
-    emblem_picture = std::make_unique<Picture>(40, 20, rgb(255, 255, 255));
+    data::state().emblem_picture = std::make_unique<Picture>(40, 20, rgb(255, 255, 255));
     compose_frame(nullptr, false, false, false);
     uint64_t before = hash_of(*show::state().source_picture);
     // The movie picture changes under the composer; only a real rebuild would see it.
-    movie_picture->fill(rgb(9, 9, 9));
+    data::state().movie_picture->fill(rgb(9, 9, 9));
     ASSERT_TRUE(prepare_source(1.0, 1.0, true));
     EXPECT_EQ(hash_of(*show::state().source_picture), before);
     // A new colour setting is applied on top of the cached picture.
-    settings.color_source_mode = 1;
+    data::state().settings.color_source_mode = 1;
     ASSERT_TRUE(prepare_source(1.0, 1.0, true));
     EXPECT_NE(hash_of(*show::state().source_picture), before);
     // Another zoom crops and scales again, from the changed movie.
-    settings.color_source_mode = 0;
+    data::state().settings.color_source_mode = 0;
     ASSERT_TRUE(prepare_source(0.5, 0.5, false));
     EXPECT_EQ(show::state().source_picture->pixel(3, 3), rgb(9, 9, 9));
     EXPECT_FALSE(prepare_source(0.5, 0.5, false)) << "nothing changed";
@@ -171,14 +172,14 @@ TEST_F(Composer, ForcedRebuildAtTheSameZoomStartsFromTheCaches) {
 }
 
 TEST_F(Composer, PrecisionFollowsTheDisplayAndTheSetting) {
-    movie_picture = std::make_unique<Picture>(720, 540, rgb(128, 128, 128));
+    data::state().movie_picture = std::make_unique<Picture>(720, 540, rgb(128, 128, 128));
     struct Case {
         int32_t bpp, depth_index;
         bool dithered;
     };
     for (Case c : {Case{32, 0, false}, {24, 1, true}, {16, 0, true}, {8, 0, true}}) {
         display_bpp = c.bpp;
-        settings.color_depth_index = c.depth_index;
+        data::state().settings.color_depth_index = c.depth_index;
         prepare_source(1.0, 1.0, true);
         bool flat = true;
         for (size_t i = 0; i < show::state().source_picture->pixel_count(); ++i) {
@@ -207,7 +208,7 @@ TEST_F(Composer, EmblemWeightsOverItsCycle) {
 }
 
 TEST_F(Composer, EmblemShowsTenSecondsInThirty) {
-    emblem_picture = std::make_unique<Picture>(40, 20, rgb(255, 255, 255));
+    data::state().emblem_picture = std::make_unique<Picture>(40, 20, rgb(255, 255, 255));
     auto step = [&](uint32_t ms) {
         clock.advance_ms(ms);
         compose_frame(nullptr, false, false, false);
@@ -255,18 +256,18 @@ double camera_after_mouse(VirtualClock& clock, bool cursor_moves) {
 }
 
 TEST_F(Composer, MouseSteersTheFirstCameraOnlyWhenAllowed) {
-    movie_style = 4;  // a camera panning over the picture, steered by the mouse
-    settings.enable_camera_automoving = 1;
-    settings.enable_mouse_moving = 1;
+    data::state().movie_style = 4;  // a camera panning over the picture, steered by the mouse
+    data::state().settings.enable_camera_automoving = 1;
+    data::state().settings.enable_mouse_moving = 1;
     double still = camera_after_mouse(clock, false);
     ASSERT_GE(still, 0.0) << "the style frames the picture with a camera";
     EXPECT_NE(camera_after_mouse(clock, true), still) << "the mouse moves the camera";
 
-    settings.enable_mouse_moving = 0;
+    data::state().settings.enable_mouse_moving = 0;
     EXPECT_EQ(camera_after_mouse(clock, true), camera_after_mouse(clock, false));
 
     // In a windowed show that is not the active window the mouse does nothing either.
-    settings.enable_mouse_moving = 1;
+    data::state().settings.enable_mouse_moving = 1;
     start_mode = StartMode::WindowedShow;
     window_active = false;
     EXPECT_EQ(camera_after_mouse(clock, true), camera_after_mouse(clock, false));
@@ -275,9 +276,9 @@ TEST_F(Composer, MouseSteersTheFirstCameraOnlyWhenAllowed) {
 }
 
 TEST_F(Composer, DisplaySetUpTakesTheCursorAsTheLastPosition) {
-    movie_style = 4;
-    settings.enable_camera_automoving = 0;
-    settings.enable_mouse_moving = 1;
+    data::state().movie_style = 4;
+    data::state().settings.enable_camera_automoving = 0;
+    data::state().settings.enable_mouse_moving = 1;
     static int32_t cursor_x;
     cursor_x = 100;
     read_cursor_position = [](int32_t* x, int32_t* y) {
@@ -306,28 +307,28 @@ TEST_F(Composer, DisplaySetUpTakesTheCursorAsTheLastPosition) {
 TEST_F(Composer, ColourStepsRunInOrderWithTheLevelsConverted) {
     TempFolder dir;
     const std::string colours = dir.file("colours.bin");
-    color_lib.open_library(colours.c_str());  // not there yet: only takes the path
-    ASSERT_TRUE(color_lib.reset_library_file());
-    ASSERT_TRUE(color_lib.open_library(colours.c_str()));
+    data::state().color_lib.open_library(colours.c_str());  // not there yet: only takes the path
+    ASSERT_TRUE(data::state().color_lib.reset_library_file());
+    ASSERT_TRUE(data::state().color_lib.open_library(colours.c_str()));
     ColorRecord red_only = identity_colour_item();
     red_only.output[channel_green].weight[channel_green] = 0;
     red_only.output[channel_blue].weight[channel_blue] = 0;
-    ASSERT_TRUE(color_lib.append_item(identity_colour_item()));
-    ASSERT_TRUE(color_lib.append_item(red_only));
+    ASSERT_TRUE(data::state().color_lib.append_item(identity_colour_item()));
+    ASSERT_TRUE(data::state().color_lib.append_item(red_only));
 
-    settings.sp_contrast_level = 120;    // 1.2
-    settings.sp_brightness_level = 200;  // 0.8
-    settings.random_seed = 777;
-    settings.random_power = 3;
-    settings.color_library = 0;
-    settings.color_library2 = 1;
-    settings.color_correct_level = -500;  // −50 %
-    settings.color_depth_index = 0;       // all 24 bits: no dither noise
-    const Picture movie(*movie_picture);  // movie 3 is not cropped
+    data::state().settings.sp_contrast_level = 120;    // 1.2
+    data::state().settings.sp_brightness_level = 200;  // 0.8
+    data::state().settings.random_seed = 777;
+    data::state().settings.random_power = 3;
+    data::state().settings.color_library = 0;
+    data::state().settings.color_library2 = 1;
+    data::state().settings.color_correct_level = -500;  // −50 %
+    data::state().settings.color_depth_index = 0;       // all 24 bits: no dither noise
+    const Picture movie(*data::state().movie_picture);  // movie 3 is not cropped
 
     for (int32_t mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
-        settings.color_source_mode = mode;
+        data::state().settings.color_source_mode = mode;
         ASSERT_TRUE(prepare_source(1.0, 1.0, true));
         Picture expected(movie);
         if (mode == 1) {
@@ -350,5 +351,5 @@ TEST_F(Composer, ColourStepsRunInOrderWithTheLevelsConverted) {
                   0);
     }
     // Later tests find no library, as at the start.
-    color_lib.open_library(dir.file("gone.bin").c_str());
+    data::state().color_lib.open_library(dir.file("gone.bin").c_str());
 }

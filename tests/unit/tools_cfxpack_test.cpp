@@ -30,6 +30,7 @@
 #include "tools/cfxpack/pack/commands.h"
 #include "tools/cfxpack/pack/playlist_text.h"
 #include "tools/cfxpack/pack/supercfg_text.h"
+#include "player/data/data_state.h"
 
 namespace fs = std::filesystem;
 
@@ -80,7 +81,7 @@ class PlayerView {
         table_ = std::make_unique<ResourceTable>(&entry_, 1);
         set_program_path_for_testing(pack + "/1/cfxplayer");
         reset_install_folder_for_testing();
-        emblem_pending = true;
+        data::state().emblem_pending = true;
     }
     ~PlayerView() {
         set_program_path_for_testing("");
@@ -90,8 +91,8 @@ class PlayerView {
     // Loads movie n's entry and picture the way a show does.
     bool load(int32_t n, PlaylistEntry* entry) {
         if (!read_playlist(n, false, entry)) return false;
-        movie_number = entry->mp;
-        movie_width = entry->dx;
+        data::state().movie_number = entry->mp;
+        data::state().movie_width = entry->dx;
         return load_movie();
     }
 
@@ -136,38 +137,38 @@ TEST_F(CfxpackPack, AddedMoviesAreReadBackByThePlayersPlaylistAndMovieLoader) {
 
     PlayerView player(pack, temp);
     ASSERT_TRUE(load_supercfg());
-    EXPECT_EQ(supercfg.Lastrec, 3);
-    EXPECT_EQ(supercfg.Actrec, 1);
+    EXPECT_EQ(data::state().supercfg.Lastrec, 3);
+    EXPECT_EQ(data::state().supercfg.Actrec, 1);
 
     PlaylistEntry entry{};
     ASSERT_TRUE(player.load(1, &entry));  // the first movie is still there
     EXPECT_EQ(entry.as, 7);
-    EXPECT_EQ(movie_picture->width, 64);
+    EXPECT_EQ(data::state().movie_picture->width, 64);
 
     ASSERT_TRUE(player.load(2, &entry));
     EXPECT_EQ(entry.en, 1);
     EXPECT_EQ(entry.as, 14);
     EXPECT_EQ(entry.mp, 2);
     EXPECT_EQ(entry.dx, 64);
-    EXPECT_EQ(std::vector<int32_t>(playlist_items, playlist_items + playlist_item_count),
+    EXPECT_EQ(std::vector<int32_t>(data::state().playlist_items, data::state().playlist_items + data::state().playlist_item_count),
               (std::vector<int32_t>{3, 5, 9}));
-    EXPECT_EQ(movie_picture->width, 64);  // hopper is 128 × 128, scaled to the entry's width
-    EXPECT_EQ(movie_picture->height, 64);
-    ASSERT_TRUE(emblem_picture);
+    EXPECT_EQ(data::state().movie_picture->width, 64);  // hopper is 128 × 128, scaled to the entry's width
+    EXPECT_EQ(data::state().movie_picture->height, 64);
+    ASSERT_TRUE(data::state().emblem_picture);
 
     // Without options: the style follows the movie number, the picture keeps its size.
     ASSERT_TRUE(player.load(3, &entry));
     EXPECT_EQ(entry.as, 3);
     EXPECT_EQ(entry.dx, 0);
-    EXPECT_EQ(playlist_item_count, 1);
-    EXPECT_EQ(movie_picture->width, 227);
+    EXPECT_EQ(data::state().playlist_item_count, 1);
+    EXPECT_EQ(data::state().movie_picture->width, 227);
 
     // The index field written by cfxpack is one the player can move on in place.
     ASSERT_TRUE(read_playlist(2, true, &entry));
     EXPECT_EQ(entry.index, 0);
     ASSERT_TRUE(read_playlist(2, true, &entry));
     EXPECT_EQ(entry.index, 1);
-    EXPECT_EQ(playlist_items[entry.index], 5);
+    EXPECT_EQ(data::state().playlist_items[entry.index], 5);
     EXPECT_EQ(run_verify({pack}), 0);
 }
 
@@ -336,17 +337,17 @@ TEST(CfxpackDefaultPack, VerifiesCoversEveryStyleAndPlaysInBothPlayers) {
     {
         PlayerView player(pack, temp);
         ASSERT_TRUE(load_supercfg());
-        ASSERT_GE(supercfg.Lastrec, 12);
+        ASSERT_GE(data::state().supercfg.Lastrec, 12);
         std::set<int32_t> styles, pictures;
         int small = 0, medium = 0, large = 0;
-        for (int32_t n = 1; n <= supercfg.Lastrec; ++n) {
+        for (int32_t n = 1; n <= data::state().supercfg.Lastrec; ++n) {
             SCOPED_TRACE(n);
             PlaylistEntry entry{};
             ASSERT_TRUE(player.load(n, &entry));
             styles.insert(entry.as);
-            EXPECT_GE(playlist_item_count, 1);
+            EXPECT_GE(data::state().playlist_item_count, 1);
             if (!pictures.insert(entry.mp).second) continue;
-            int32_t w = movie_picture->width, h = movie_picture->height;
+            int32_t w = data::state().movie_picture->width, h = data::state().movie_picture->height;
             (w <= 440 && h <= 330 ? small : w > 880 && h > 660 ? large : medium)++;
         }
         std::set<int32_t> all_styles;

@@ -25,6 +25,7 @@
 #include "player/startup/startup_state.h"
 #include "tools/cfxrender/label_font.h"
 #include "tools/cfxrender/png_file.h"
+#include "player/data/data_state.h"
 
 namespace {
 
@@ -96,16 +97,16 @@ bool parse_size(const char* text, int32_t* w, int32_t* h) {
 }
 
 int32_t* setting_field(const std::string& option) {
-    if (option == "--colour-source") return &settings.color_source_mode;
-    if (option == "--random-seed") return &settings.random_seed;
-    if (option == "--random-power") return &settings.random_power;
-    if (option == "--mix") return &settings.color_correct_level;
-    if (option == "--contrast") return &settings.sp_contrast_level;
-    if (option == "--brightness") return &settings.sp_brightness_level;
-    if (option == "--depth-index") return &settings.color_depth_index;
-    if (option == "--colour-library") return &settings.color_library;
-    if (option == "--colour-library2") return &settings.color_library2;
-    if (option == "--transform-library") return &settings.transform_library;
+    if (option == "--colour-source") return &data::state().settings.color_source_mode;
+    if (option == "--random-seed") return &data::state().settings.random_seed;
+    if (option == "--random-power") return &data::state().settings.random_power;
+    if (option == "--mix") return &data::state().settings.color_correct_level;
+    if (option == "--contrast") return &data::state().settings.sp_contrast_level;
+    if (option == "--brightness") return &data::state().settings.sp_brightness_level;
+    if (option == "--depth-index") return &data::state().settings.color_depth_index;
+    if (option == "--colour-library") return &data::state().settings.color_library;
+    if (option == "--colour-library2") return &data::state().settings.color_library2;
+    if (option == "--transform-library") return &data::state().settings.transform_library;
     return nullptr;
 }
 
@@ -238,25 +239,25 @@ bool save_picture(const std::string& path, const Picture& picture) {
 // Sets up the composer for a new run of one movie in one style.
 void start_movie(const Picture& picture, int32_t style, int32_t number) {
     show::state() = show::ShowState{};
-    movie_picture = std::make_unique<Picture>(picture);
-    movie_style = style;
-    movie_number = number;
+    data::state().movie_picture = std::make_unique<Picture>(picture);
+    data::state().movie_style = style;
+    data::state().movie_number = number;
 }
 
 std::string apply_settings_options(const Options& o) {
     reset_settings(false);
     if (!o.config.empty()) {
-        if (!read_settings_file(o.config.c_str(), &settings)) {
+        if (!read_settings_file(o.config.c_str(), &data::state().settings)) {
             return o.config + " is not a settings file of the player";
         }
         std::string folder = o.config.substr(0, o.config.rfind('/') + 1);
-        color_lib.open_library((folder + "cfx9colorlib.bin").c_str());
-        transform_lib.open_library((folder + "cfx9transformlib.bin").c_str());
+        data::state().color_lib.open_library((folder + "cfx9colorlib.bin").c_str());
+        data::state().transform_lib.open_library((folder + "cfx9transformlib.bin").c_str());
     }
     for (const auto& [option, value] : o.overrides)
         *setting_field(option) = value;
     display_bpp = o.bpp;
-    live_screensize_index = o.size_index;
+    data::state().live_screensize_index = o.size_index;
     start_mode = StartMode::SaverShow;
     return {};
 }
