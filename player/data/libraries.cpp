@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "common/folders.h"
-#include "player/data/settings.h"
 #include "player/data/data_state.h"
-
+#include "player/data/settings.h"
 
 ColorRecord identity_colour_item() {
     ColorRecord r{};
@@ -50,8 +49,10 @@ bool load_color_library() {
         if (!data::state().color_lib.append_item(identity_colour_item())) return false;
         if (!data::state().color_lib.append_item(grey_colour_item())) return false;
     }
-    data::state().settings.color_library = clamp_item(data::state().settings.color_library, data::state().color_lib.count);
-    data::state().settings.color_library2 = clamp_item(data::state().settings.color_library2, data::state().color_lib.count);
+    data::state().settings.color_library =
+        clamp_item(data::state().settings.color_library, data::state().color_lib.count);
+    data::state().settings.color_library2 =
+        clamp_item(data::state().settings.color_library2, data::state().color_lib.count);
     return data::state().color_lib.select_item_wrapped(&data::state().settings.color_library);
 }
 
@@ -59,7 +60,8 @@ bool load_transform_library() {
     if (!data::state().transform_lib.open_library(data_path("cfx9transformlib.bin"))) {
         if (!data::state().transform_lib.reset_library_file()) return false;
     }
-    if (data::state().transform_lib.count == 0 && !data::state().transform_lib.add_item_if_new(builtin_transform_item())) {
+    if (data::state().transform_lib.count == 0 &&
+        !data::state().transform_lib.add_item_if_new(builtin_transform_item())) {
         return false;
     }
     return select_transform_item(&data::state().settings.transform_library);
@@ -88,7 +90,8 @@ bool select_transform_item(int32_t* index) {
 
 bool set_item_disabled(bool disabled) {
     data::state().transform_lib.current_item.disabled = disabled ? 1 : 0;
-    return data::state().transform_lib.write_item(data::state().transform_lib.current_index, data::state().transform_lib.current_item);
+    return data::state().transform_lib.write_item(data::state().transform_lib.current_index,
+                                                  data::state().transform_lib.current_item);
 }
 
 bool add_colour_item(const ColorRecord& random_colour) {

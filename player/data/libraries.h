@@ -10,7 +10,6 @@
 constexpr int32_t color_library_format = 1;
 constexpr int32_t transform_library_format = 2;
 
-
 // The items a new library file starts with.
 ColorRecord identity_colour_item();
 ColorRecord grey_colour_item();

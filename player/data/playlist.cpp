@@ -9,13 +9,12 @@
 #include "common/folders.h"
 #include "common/millisecond_clock.h"
 #include "common/random_generator.h"
+#include "player/data/data_state.h"
 #include "player/data/record_library.h"
 #include "player/data/settings.h"
 #include "player/data/supercfg.h"
 #include "player/data/text_keys.h"
 #include "player/startup/startup_state.h"
-#include "player/data/data_state.h"
-
 
 namespace {
 
@@ -161,7 +160,8 @@ void advance_movie() {
         next = wrap_movie(int64_t{data::state().supercfg.Actrec} + movie_step_request);
         movie_step_request = 0;
     } else if (data::state().supercfg.Playmode == 1) {
-        uint64_t pick = (uint64_t{playlist_random().next32()} * uint32_t(data::state().supercfg.Lastrec)) >> 32;
+        uint64_t pick =
+            (uint64_t{playlist_random().next32()} * uint32_t(data::state().supercfg.Lastrec)) >> 32;
         next = 1 + int32_t(pick);
         if (next == data::state().supercfg.Actrec) next = wrap_movie(int64_t{next} + 1);
     } else {

@@ -7,8 +7,6 @@
 
 constexpr int32_t max_playlist_items = 1024;
 
-
-
 struct PlaylistEntry {
     int32_t en;     // 1: the movie may be shown
     int32_t as;     // movie style

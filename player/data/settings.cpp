@@ -10,8 +10,6 @@
 #include "common/record_file.h"
 #include "player/data/data_state.h"
 
-
-
 namespace {
 
 constexpr int32_t record_size = int32_t(sizeof(SettingsRecord));
@@ -113,6 +111,7 @@ bool save_settings(bool merge) {
     data::state().settings.screensize_index = data::state().live_screensize_index;
     data::state().settings.info_mode = data::state().live_info_mode;
     SettingsRecord scratch;
-    if (merge && read_settings_file(&scratch)) merge_window_fields(&data::state().settings, &scratch);
+    if (merge && read_settings_file(&scratch))
+        merge_window_fields(&data::state().settings, &scratch);
     return write_record(settings_path(), &data::state().settings, record_size);
 }

@@ -57,8 +57,6 @@ constexpr SettingsRecord start_settings() {
     return r;
 }
 
-
-
 // Reads the file, or makes the defaults with a new seed; then apply_settings. Writes nothing.
 void load_settings();
 // Takes the file when it reads correctly and differs from the record; true when it did.

@@ -3,8 +3,8 @@
 #include "platform/core/clock.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
-#include "player/data/settings.h"
 #include "player/data/data_state.h"
+#include "player/data/settings.h"
 
 // The registrations of preview windows. A handle names the same window in every process, so a
 // window registered by one copy of the player can be told about changes by another one.
@@ -66,7 +66,8 @@ bool unregister_player_window(int32_t window) {
 
 void notify_player_windows(uint32_t message) {
     bool posted = false;
-    if (data::state().settings.player_window2 != 0) posted = post_to(data::state().settings.player_window2, message);
+    if (data::state().settings.player_window2 != 0)
+        posted = post_to(data::state().settings.player_window2, message);
     if (data::state().settings.player_window != 0) {
         if (posted) sleep_ms(notify_gap_ms);
         post_to(data::state().settings.player_window, message);

@@ -6,9 +6,8 @@
 #include "common/file_buffer.h"
 #include "common/folders.h"
 #include "common/record_file.h"
-#include "player/data/text_keys.h"
 #include "player/data/data_state.h"
-
+#include "player/data/text_keys.h"
 
 namespace {
 

@@ -14,7 +14,6 @@ struct SuperCfgRecord {
     int32_t Playmode;  // 0 number order, 1 random
 };
 
-
 // What a missing or empty file is replaced by.
 constexpr SuperCfgRecord default_supercfg_record = {2, 1, 1, 30, 1, 0};
 

@@ -8,6 +8,7 @@
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/screen_windows.h"
 #include "platform/ui/dialog.h"
+#include "player/data/data_state.h"
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "player/dialogs/configure_tables.h"
@@ -20,7 +21,6 @@
 #include "player/shell/wallpaper.h"
 #include "player/show/show_state.h"
 #include "player/startup/startup_state.h"
-#include "player/data/data_state.h"
 
 bool settings_changed = false;
 
@@ -63,7 +63,8 @@ LParam range_lparam(int32_t minimum, int32_t maximum) {
 void set_slider_range(WindowHandle dialog, int entry) {
     SliderSpec& spec = slider_specs[entry];
     int32_t count = -1;
-    if (entry == slider_colour_item || entry == slider_colour_item2) count = data::state().color_lib.count;
+    if (entry == slider_colour_item || entry == slider_colour_item2)
+        count = data::state().color_lib.count;
     if (entry == slider_transform_item) count = data::state().transform_lib.count;
     if (count >= 0) {
         spec.maximum = count - 1;
@@ -225,7 +226,8 @@ bool command(WindowHandle dialog, int id) {
             return true;
         case new_random_id:
             data::state().settings.color_source_mode = colour_source_random;
-            data::state().settings.random_seed = int32_t(advance_value(uint32_t(data::state().settings.random_seed), 30));
+            data::state().settings.random_seed =
+                int32_t(advance_value(uint32_t(data::state().settings.random_seed), 30));
             refresh(dialog);
             return true;
         case random_to_library_id:
@@ -262,21 +264,25 @@ void preview_tick(WindowHandle dialog) {
 }  // namespace
 
 void init_controls(WindowHandle dialog) {
-    set_dlg_item_text(dialog, size_button_id, size_button_text(data::state().settings.expert_mode != 0));
+    set_dlg_item_text(dialog, size_button_id,
+                      size_button_text(data::state().settings.expert_mode != 0));
     for (const ButtonSpec& button : button_specs)
         set_dlg_item_text(dialog, button.id, button.text);
     for (const CheckSpec& spec : check_specs)
-        set_check_box(dialog, spec, spec.setting ? data::state().settings.*spec.setting : disable_mark());
+        set_check_box(dialog, spec,
+                      spec.setting ? data::state().settings.*spec.setting : disable_mark());
     select_transform_item(&data::state().settings.transform_library);
     for (int entry = 0; entry < slider_entry_count; ++entry) {
         set_slider_range(dialog, entry);
-        set_slider_position(dialog, entry, slider_setting(data::state().settings, entry) + slider_offset(entry));
+        set_slider_position(dialog, entry,
+                            slider_setting(data::state().settings, entry) + slider_offset(entry));
         set_dlg_item_text(dialog, slider_specs[entry].caption_id, slider_specs[entry].caption);
     }
 }
 
 void read_controls(WindowHandle dialog, bool changed) {
-    set_dlg_item_text(dialog, size_button_id, size_button_text(data::state().settings.expert_mode != 0));
+    set_dlg_item_text(dialog, size_button_id,
+                      size_button_text(data::state().settings.expert_mode != 0));
     fit_dialog_size(dialog);
     for (int id : {2000, 2001, 2002, 2003, 2004, 2005})
         read_check_box(dialog, check_spec(id));

@@ -9,6 +9,7 @@
 #include "platform/core/program.h"
 #include "platform/sdl/message_box.h"
 #include "platform/ui/dialog.h"
+#include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/data/supercfg.h"
 #include "player/dialogs/supercfg_tables.h"
@@ -95,7 +96,7 @@ bool handle_command(WindowHandle dialog, int id) {
 
 // With the info line on, the title shows what the show's info line would.
 void title_by_info_mode(WindowHandle dialog) {
-    if (live_info_mode == 0 && !info_fixed) return;
+    if (data::state().live_info_mode == 0 && !info_fixed) return;
     update_info_text(false, false);
     set_window_text(dialog, info_text);
 }
@@ -104,26 +105,28 @@ void title_by_info_mode(WindowHandle dialog) {
 
 void init_supercfg_controls(WindowHandle dialog) {
     for (const SuperCfgCheck& check : supercfg_checks) {
-        check_dlg_button(dialog, check.id, supercfg.*check.field ? BST_CHECKED : BST_UNCHECKED);
+        check_dlg_button(dialog, check.id,
+                         data::state().supercfg.*check.field ? BST_CHECKED : BST_UNCHECKED);
         set_dlg_item_text(dialog, check.id, check.text);
     }
     SliderSpec& interval = supercfg_sliders[supercfg_slider_interval];
-    set_slider(dialog, interval, change_position_of(supercfg.Seconds));
+    set_slider(dialog, interval, change_position_of(data::state().supercfg.Seconds));
     SliderSpec& movie = supercfg_sliders[supercfg_slider_movie];
-    movie.maximum = movie_slider_maximum(supercfg);
-    set_slider(dialog, movie, supercfg.Actrec - 1);
+    movie.maximum = movie_slider_maximum(data::state().supercfg);
+    set_slider(dialog, movie, data::state().supercfg.Actrec - 1);
 }
 
 void read_supercfg_controls(WindowHandle dialog) {
     for (const SuperCfgCheck& check : supercfg_checks)
-        supercfg.*check.field = is_dlg_button_checked(dialog, check.id) == BST_CHECKED ? 1 : 0;
+        data::state().supercfg.*check.field =
+            is_dlg_button_checked(dialog, check.id) == BST_CHECKED ? 1 : 0;
     SliderSpec& interval = supercfg_sliders[supercfg_slider_interval];
     const int32_t at = slider_position(dialog, interval);
-    supercfg.Seconds = change_time_at(at);
+    data::state().supercfg.Seconds = change_time_at(at);
     set_dlg_item_text(dialog, interval.value_id, change_label_at(at));
     SliderSpec& movie = supercfg_sliders[supercfg_slider_movie];
     const int32_t position = slider_position(dialog, movie);
-    supercfg.Actrec = position + 1;
+    data::state().supercfg.Actrec = position + 1;
     set_dlg_item_text(dialog, movie.value_id, movie_label_at(position).c_str());
 }
 

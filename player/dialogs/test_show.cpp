@@ -5,13 +5,13 @@
 
 #include "platform/core/process.h"
 #include "platform/core/program.h"
+#include "player/data/data_state.h"
 #include "player/data/libraries.h"
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
 #include "player/dialogs/configure_dialog.h"
 #include "player/display/dialog_preview.h"
-#include "player/data/data_state.h"
 
 namespace {
 

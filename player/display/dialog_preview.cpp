@@ -6,13 +6,13 @@
 #include "platform/sdl/screen_windows.h"
 #include "platform/sdl/window_dc.h"
 #include "platform/ui/dialog.h"
+#include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
 #include "player/picture/picture.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
-#include "player/data/data_state.h"
 
 bool preview_rebuild = false;
 bool preview_new_picture = false;

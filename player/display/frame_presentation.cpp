@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/display/frame_convert.h"
 #include "player/display/pixel_format.h"
 #include "player/engine/colour_steps.h"
 #include "player/picture/quick_random.h"
-#include "player/data/data_state.h"
 
 int32_t art_offset = 0;
 
@@ -184,7 +184,8 @@ void draw_depth_test(Picture& picture) {
         pattern.row(6)[i] = i << 16 | i << 8 | i;
     }
     picture.assign(pattern);
-    const int32_t index = std::clamp(data::state().settings.color_depth_index, 0, depth_bits_count - 1);
+    const int32_t index =
+        std::clamp(data::state().settings.color_depth_index, 0, depth_bits_count - 1);
     dither_picture(picture, depth_bits[index] / 3, 0);
 }
 

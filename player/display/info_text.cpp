@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "common/millisecond_clock.h"
+#include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/pixel_format.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
-#include "player/data/data_state.h"
 
 char info_text[info_text_size] = "";
 bool info_fixed = false;

@@ -11,6 +11,7 @@
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/screen_windows.h"
 #include "platform/window/message_queue.h"
+#include "player/data/data_state.h"
 #include "player/data/libraries.h"
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
@@ -30,7 +31,6 @@
 #include "player/shell/show_windows.h"
 #include "player/shell/usage.h"
 #include "player/startup/startup_state.h"
-#include "player/data/data_state.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "common/sound_link.h"
 #include "platform/core/clock.h"
 #include "platform/window/message_queue.h"
+#include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
 #include "player/shell/full_screen_tick.h"
 #include "player/startup/startup_state.h"
-#include "player/data/data_state.h"
 
 const uint32_t sleep_times[sleep_time_count] = {0,   5,   10,  15,  20,  30,  50,  70,
                                                 100, 150, 200, 300, 500, 700, 1000};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "player/data/data_state.h"
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
@@ -11,7 +12,6 @@
 #include "player/display/info_text.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
-#include "player/data/data_state.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "platform/core/shell_open.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/virtual_keys.h"
+#include "player/data/data_state.h"
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
@@ -15,7 +16,6 @@
 #include "player/shell/wallpaper.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
-#include "player/data/data_state.h"
 
 void (*open_about_box)(WindowHandle owner) = nullptr;
 bool close_allowed = false;

@@ -1,11 +1,11 @@
 #include "player/show/colour_source.h"
 
 #include "common/random_generator.h"
+#include "player/data/data_state.h"
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "player/engine/colour_steps.h"
 #include "player/show/show_state.h"
-#include "player/data/data_state.h"
 
 void apply_colour_source(Picture& picture, int32_t mode, int32_t* transform_index,
                          int32_t* colour_index, int32_t colour_index2, double mix, uint32_t seed,
@@ -42,5 +42,6 @@ void apply_colour_source(Picture& picture, int32_t mode, int32_t* transform_inde
 
 void new_random() {
     data::state().settings.color_source_mode = colour_source_random;
-    data::state().settings.random_seed = int32_t(advance_value(uint32_t(data::state().settings.random_seed), 30));
+    data::state().settings.random_seed =
+        int32_t(advance_value(uint32_t(data::state().settings.random_seed), 30));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/millisecond_clock.h"
+#include "player/data/data_state.h"
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
@@ -11,7 +12,6 @@
 #include "player/engine/movie_styles.h"
 #include "player/show/colour_source.h"
 #include "player/startup/startup_state.h"
-#include "player/data/data_state.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ T clamp_index(T index, int count) {
 // The bits per channel that the display (and the chosen colour depth) can show.
 int32_t precision_bits() {
     int32_t p = display_bpp >= 24 ? 8 : display_bpp >= 15 ? 5 : 3;
-    return std::min(p, depth_bits[clamp_index(data::state().settings.color_depth_index, depth_bits_count)] / 3);
+    return std::min(
+        p, depth_bits[clamp_index(data::state().settings.color_depth_index, depth_bits_count)] / 3);
 }
 
 void bind_active() {
@@ -146,7 +147,9 @@ bool prepare_source(double zoom_x, double zoom_y, bool force) {
         // Without a movie the show runs on black rather than on nothing.
         const Picture black(800, 600, 0);
         const Picture& movie =
-            data::state().movie_picture && data::state().movie_picture->pixel_count() ? *data::state().movie_picture : black;
+            data::state().movie_picture && data::state().movie_picture->pixel_count()
+                ? *data::state().movie_picture
+                : black;
         CropMargins m;
         double k = movie_crop(movie.width, movie.height, &m);
         int32_t crop_width = movie.width - m.left - m.right;
@@ -168,13 +171,16 @@ bool prepare_source(double zoom_x, double zoom_y, bool force) {
         show::state().source_cache = std::make_unique<Picture>(*show::state().source_picture);
     }
 
-    apply_colour_source(*show::state().source_picture, data::state().settings.color_source_mode,
-                        &data::state().settings.transform_library, &data::state().settings.color_library,
-                        data::state().settings.color_library2, data::state().settings.color_correct_level * 0.1,
-                        uint32_t(data::state().settings.random_seed), data::state().settings.random_power);
+    apply_colour_source(
+        *show::state().source_picture, data::state().settings.color_source_mode,
+        &data::state().settings.transform_library, &data::state().settings.color_library,
+        data::state().settings.color_library2, data::state().settings.color_correct_level * 0.1,
+        uint32_t(data::state().settings.random_seed), data::state().settings.random_power);
     if (data::state().settings.color_source_mode > 0) {
-        apply_contrast(*show::state().source_picture, data::state().settings.sp_contrast_level * 0.01);
-        apply_brightness(*show::state().source_picture, data::state().settings.sp_brightness_level * 0.004);
+        apply_contrast(*show::state().source_picture,
+                       data::state().settings.sp_contrast_level * 0.01);
+        apply_brightness(*show::state().source_picture,
+                         data::state().settings.sp_brightness_level * 0.004);
     }
 
     int32_t bits = precision_bits();
@@ -261,7 +267,8 @@ void fit_frame_size(int32_t window_width, int32_t window_height) {
         show::state().fit_native_height = frame ? frame->height : 1;
         show::state().fit_native_known = true;
     }
-    data::state().live_screensize_index = clamp_index(data::state().live_screensize_index, render_size_count);
+    data::state().live_screensize_index =
+        clamp_index(data::state().live_screensize_index, render_size_count);
     const RenderSize& limit = render_sizes[data::state().live_screensize_index];
     double w = std::min(window_width, limit.width);
     double h = std::min(window_height, limit.height);

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/ddraw/memory_screen.h"
+#include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
 #include "player/display/frame_convert.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/pixel_format.h"
-#include "player/data/data_state.h"
 
 namespace {
 

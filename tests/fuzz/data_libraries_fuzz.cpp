@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "player/data/data_state.h"
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "tests/fuzz/fuzz_pack.h"
-#include "player/data/data_state.h"
 
 namespace {
 
@@ -34,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pack.write("cfx9colorlib.bin", input.data, input.size);
         if (!load_color_library()) return 0;
         check_library_file(pack, "cfx9colorlib.bin", data::state().color_lib);
-        if (data::state().settings.color_library < 0 || data::state().settings.color_library >= data::state().color_lib.count ||
-            data::state().settings.color_library2 < 0 || data::state().settings.color_library2 >= data::state().color_lib.count)
+        if (data::state().settings.color_library < 0 ||
+            data::state().settings.color_library >= data::state().color_lib.count ||
+            data::state().settings.color_library2 < 0 ||
+            data::state().settings.color_library2 >= data::state().color_lib.count)
             __builtin_trap();
     } else {
         pack.write("cfx9transformlib.bin", input.data, input.size);
@@ -43,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_library_file(pack, "cfx9transformlib.bin", data::state().transform_lib);
         for (int32_t step : {1, -1, 7, -1000}) {
             int32_t index = data::state().settings.transform_library + step;
-            if (select_transform_item(&index) && (index < 0 || index >= data::state().transform_lib.count))
+            if (select_transform_item(&index) &&
+                (index < 0 || index >= data::state().transform_lib.count))
                 __builtin_trap();
         }
     }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "player/data/data_state.h"
 #include "player/data/playlist.h"
 #include "tests/fuzz/fuzz_pack.h"
-#include "player/data/data_state.h"
 
 namespace {
 
@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!advance && after != before) __builtin_trap();
     auto [first, end] = differing_span(before, after);
     if (end > first + 3) __builtin_trap();
-    if (data::state().playlist_item_count < 0 || data::state().playlist_item_count > max_playlist_items) __builtin_trap();
-    if (taken && (entry.index < 0 || entry.index >= data::state().playlist_item_count)) __builtin_trap();
+    if (data::state().playlist_item_count < 0 ||
+        data::state().playlist_item_count > max_playlist_items)
+        __builtin_trap();
+    if (taken && (entry.index < 0 || entry.index >= data::state().playlist_item_count))
+        __builtin_trap();
     return 0;
 }

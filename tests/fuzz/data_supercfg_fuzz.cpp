@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "player/data/data_state.h"
 #include "player/data/supercfg.h"
 #include "tests/fuzz/fuzz_pack.h"
-#include "player/data/data_state.h"
 
 namespace {
 

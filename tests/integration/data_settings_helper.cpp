@@ -15,8 +15,8 @@
 #include "common/folders.h"
 #include "platform/core/program.h"
 #include "platform/window/message_queue.h"
-#include "player/data/settings.h"
 #include "player/data/data_state.h"
+#include "player/data/settings.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ int preview(const char* pack, WindowHandle reply_to) {
         switch (message.message) {
             case WM_APP + 1:
                 reload_settings_if_changed();
-                post_message(reply_to, WM_APP + 11, WParam(data::state().settings.effects_level), me);
+                post_message(reply_to, WM_APP + 11, WParam(data::state().settings.effects_level),
+                             me);
                 break;
             case WM_APP + 2:
                 post_message(reply_to, WM_APP + 12, 0, me);

@@ -12,9 +12,9 @@
 #include "platform/core/process.h"
 #include "platform/core/program.h"
 #include "platform/window/message_queue.h"
+#include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "tests/support/temp_folder.h"
-#include "player/data/data_state.h"
 
 // Copies of the player meet only through the settings file and posted messages: here the test
 // plays the Configure dialog and real helper processes play the preview players.

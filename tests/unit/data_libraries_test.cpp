@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "player/data/data_state.h"
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "tests/unit/data_test_pack.h"
-#include "player/data/data_state.h"
 
 namespace {
 

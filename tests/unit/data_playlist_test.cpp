@@ -6,12 +6,12 @@
 
 #include "common/millisecond_clock.h"
 #include "platform/core/clock.h"
+#include "player/data/data_state.h"
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
 #include "player/data/supercfg.h"
 #include "player/startup/startup_state.h"
 #include "tests/unit/data_test_pack.h"
-#include "player/data/data_state.h"
 
 namespace {
 
@@ -382,7 +382,8 @@ TEST_F(DataPlaylistTest, IntervalsNeverAndZeroAndClockBeforeTheStart) {
     EXPECT_EQ(data::state().supercfg.Actrec, 3);
 
     write_supercfg(1, 3, 5, 0, 0);
-    data::state().movie_start_time = clock_ms() + 100000;  // a start "after" now counts as no time passed
+    data::state().movie_start_time =
+        clock_ms() + 100000;  // a start "after" now counts as no time passed
     EXPECT_FALSE(movie_change_due());
 }
 

@@ -8,10 +8,10 @@
 #include "common/millisecond_clock.h"
 #include "platform/core/clock.h"
 #include "platform/window/message_queue.h"
+#include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/data/supercfg.h"
 #include "tests/unit/data_test_pack.h"
-#include "player/data/data_state.h"
 
 namespace {
 

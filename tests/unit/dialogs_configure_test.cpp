@@ -12,11 +12,11 @@
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/screen_windows.h"
 #include "platform/ui/dialog.h"
+#include "player/data/data_state.h"
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "player/dialogs/configure_dialog.h"
 #include "tests/unit/data_test_pack.h"
-#include "player/data/data_state.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/screen_windows.h"
 #include "platform/ui/dialog.h"
+#include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/data/supercfg.h"
 #include "player/dialogs/about_box.h"
@@ -83,7 +84,7 @@ class SuperCfgDialog : public DataPackTest {
         DataPackTest::SetUp();
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         show_title = "Chromaflux 9 Lumivex Pack";
-        live_info_mode = 0;
+        data::state().live_info_mode = 0;
         info_fixed = false;
     }
     void TearDown() override {
@@ -148,7 +149,7 @@ TEST_F(SuperCfgDialog, ShowsTheRecordAndEveryWayOutStoresWhatItShows) {
         EXPECT_EQ(text(supercfg_once_id), "Once change Movie and");
         EXPECT_EQ(window_text(dialog), "Chromaflux 9 Lumivex Pack");
         slide(supercfg_movie_slider_id, 4);
-        EXPECT_EQ(text(supercfg_movie_label_id), std::to_string(supercfg.Actrec));
+        EXPECT_EQ(text(supercfg_movie_label_id), std::to_string(data::state().supercfg.Actrec));
         press(c.close_with);
         EXPECT_FALSE(is_window_visible(dialog));
         EXPECT_EQ(read_file("supercfg.bin"), c.stored) << c.file;
@@ -165,14 +166,14 @@ TEST_F(SuperCfgDialog, BoxesAndIntervalSliderChangeTheRecord) {
     } cases[] = {{16, 60, "each  1 min"}, {31, 3600, "each 60 min"}, {11, 15, "each 15 sec"}};
     for (const Case& c : cases) {
         slide(supercfg_interval_slider_id, c.slide_to);
-        EXPECT_EQ(supercfg.Seconds, c.seconds);
+        EXPECT_EQ(data::state().supercfg.Seconds, c.seconds);
         EXPECT_EQ(text(supercfg_interval_label_id), c.label);
     }
     send_message(get_dlg_item(dialog, supercfg_once_id), BM_CLICK, 0, 0);
     send_message(get_dlg_item(dialog, supercfg_random_chain_id), BM_CLICK, 0, 0);
-    EXPECT_EQ(supercfg.Once, 0);
-    EXPECT_EQ(supercfg.Playmode, 1);
-    EXPECT_EQ(supercfg.Lastrec, 5);
+    EXPECT_EQ(data::state().supercfg.Once, 0);
+    EXPECT_EQ(data::state().supercfg.Playmode, 1);
+    EXPECT_EQ(data::state().supercfg.Lastrec, 5);
     // Nothing is written before the dialog is left.
     EXPECT_EQ(read_file("supercfg.bin"),
               "Format 2; Actrec 2, Lastrec 5, Seconds 30, Once 1, Playmode 0;");
@@ -200,7 +201,7 @@ TEST_F(SuperCfgDialog, ASaveThatFailsLeavesTheDialogUsable) {
 }
 
 TEST_F(SuperCfgDialog, WithTheInfoLineOnTheTitleShowsTheInfoText) {
-    live_info_mode = 0;
+    data::state().live_info_mode = 0;
     info_fixed = true;
     std::snprintf(info_text, info_text_size, "%s", "7");
     open("Format 2; Actrec 2, Lastrec 5, Seconds 30, Once 1, Playmode 0;");

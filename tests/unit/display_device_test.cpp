@@ -3,8 +3,8 @@
 // window with their error codes, placements across toggles and mode changes, frame surfaces in
 // system memory, lost surfaces and their restore.
 
-#include "tests/unit/display_test_support.h"
 #include "player/data/data_state.h"
+#include "tests/unit/display_test_support.h"
 
 using namespace display_test;
 
@@ -119,7 +119,8 @@ TEST_F(DisplaySetUp, EachFormFallsBackOnTheOtherAndReportsOnlyWhenBothFail) {
 
 TEST_F(DisplaySetUp, WindowedShowFitsTheDesktopLessSixtyAndKeepsItsPlace) {
     screen.set_desktop_mode(mode(1024, 768, 32));
-    data::state().movie_picture = gradient(1600, 1200);  // a large movie: its native frame exceeds the desktop
+    data::state().movie_picture =
+        gradient(1600, 1200);  // a large movie: its native frame exceeds the desktop
     full_screen = false;
     start_mode = StartMode::WindowedShow;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));

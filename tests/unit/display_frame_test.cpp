@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/gdi/gdi.h"
-#include "tests/unit/display_test_support.h"
 #include "player/data/data_state.h"
+#include "tests/unit/display_test_support.h"
 
 using namespace display_test;
 

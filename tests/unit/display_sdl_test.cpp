@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/ddraw/sdl_screen.h"
-#include "tests/unit/display_test_support.h"
 #include "player/data/data_state.h"
+#include "tests/unit/display_test_support.h"
 
 using namespace display_test;
 

@@ -14,6 +14,7 @@
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/memory_screen.h"
 #include "platform/window/window.h"
+#include "player/data/data_state.h"
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
@@ -24,7 +25,6 @@
 #include "player/display/pixel_format.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
-#include "player/data/data_state.h"
 
 namespace display_test {
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/core/process.h"
+#include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/shell/command_line.h"
 #include "player/shell/frame_loop.h"
@@ -16,7 +17,6 @@
 #include "player/shell/wallpaper.h"
 #include "player/startup/startup_state.h"
 #include "tests/support/temp_folder.h"
-#include "player/data/data_state.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "platform/window/message_queue.h"
 #include "platform/window/virtual_keys.h"
+#include "player/data/data_state.h"
 #include "player/shell/frame_loop.h"
 #include "player/shell/full_screen_tick.h"
 #include "player/shell/show_windows.h"
-#include "player/data/data_state.h"
 
 using namespace display_test;
 

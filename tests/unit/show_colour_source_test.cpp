@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "common/random_generator.h"
+#include "player/data/data_state.h"
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "player/engine/colour_steps.h"
 #include "player/show/colour_source.h"
 #include "player/show/show_state.h"
 #include "tests/support/temp_folder.h"
-#include "player/data/data_state.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/core/clock.h"
+#include "player/data/data_state.h"
 #include "player/data/libraries.h"
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
@@ -13,7 +14,6 @@
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
 #include "tests/support/temp_folder.h"
-#include "player/data/data_state.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ TEST_F(Composer, FrameIsFittedButNeverEnlarged) {
         fit_frame_size(c.window_width, c.window_height);
         EXPECT_EQ(show::state().frame_width, c.width);
         EXPECT_EQ(show::state().frame_height, c.height);
-        if (c.index == 99) EXPECT_EQ(data::state().live_screensize_index, 13) << "brought back into the table";
+        if (c.index == 99)
+            EXPECT_EQ(data::state().live_screensize_index, 13) << "brought back into the table";
     }
 }
 
