@@ -74,15 +74,17 @@ int no_display_code(StartMode mode) {
 }
 
 std::string playlist_failure() {
-    return std::string("the playlist cannot be started: movie ") + std::to_string(supercfg.Actrec) +
-           " has no usable entry in " + data_path("playlist.bin") + ", or " +
-           data_path("supercfg.bin") + " is damaged";
+    return std::string("the playlist cannot be started: movie ") +
+           std::to_string(data::state().supercfg.Actrec) + " has no usable entry in " +
+           data_path("playlist.bin") + ", or " + data_path("supercfg.bin") + " is damaged";
 }
 
 // "movie 3 (/…/1/data.3) is not a JPEG picture": the current movie and why it did not load.
 std::string movie_failure(MovieFault fault) {
-    const std::string file = data_path(("data." + std::to_string(movie_number)).c_str());
-    std::string text = "movie " + std::to_string(supercfg.Actrec) + " (" + file + ") ";
+    const std::string file =
+        data_path(("data." + std::to_string(data::state().movie_number)).c_str());
+    std::string text =
+        "movie " + std::to_string(data::state().supercfg.Actrec) + " (" + file + ") ";
     switch (fault) {
         case MovieFault::unreadable_file:
             return text + "is missing, empty or cannot be read";
@@ -111,14 +113,14 @@ int load_current_movie(bool advance) {
     if (!skips_unloadable_movies() || fault == MovieFault::no_emblem)
         return exit_program(exit_no_movie, true, movie_failure(fault));
     std::string failure = movie_failure(fault);
-    for (int32_t tried = 1; tried < supercfg.Lastrec; ++tried) {
+    for (int32_t tried = 1; tried < data::state().supercfg.Lastrec; ++tried) {
         movie_step_request = 1;
         advance_movie();
         std::fprintf(stderr, "cfxplayer: %s; skipped for movie %d\n", failure.c_str(),
-                     supercfg.Actrec);
+                     data::state().supercfg.Actrec);
         if (!load_playlist_entry(advance)) {
-            failure = "movie " + std::to_string(supercfg.Actrec) + " has no usable entry in " +
-                      data_path("playlist.bin");
+            failure = "movie " + std::to_string(data::state().supercfg.Actrec) +
+                      " has no usable entry in " + data_path("playlist.bin");
             continue;
         }
         fault = load_movie_or_fault();
