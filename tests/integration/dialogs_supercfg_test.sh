@@ -62,10 +62,10 @@ expect_field() {
 # save_dialog_shot <name>: the dialog's window as a picture under CFX_SCREENSHOT_DIR, when set.
 save_dialog_shot() {
     [ -n "${CFX_SCREENSHOT_DIR:-}" ] || return 0
-    local window=$2
+    local window=$2 sx sy sw sh
     sleep 0.3
-    read -r x y w h < <(window_geometry "$window")
-    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$CFX_SCREENSHOT_DIR/$1.png"
+    read -r sx sy sw sh < <(window_geometry "$window")
+    import -window root -crop "${sw}x${sh}+${sx}+${sy}" +repage "$CFX_SCREENSHOT_DIR/$1.png"
 }
 
 test_never() {
@@ -74,7 +74,7 @@ test_never() {
         note "Seconds 45 opens at (never) and OK stores -1 (scale $scale)"
         write_supercfg 3 20 45 1 0
         open_supercfg $scale
-        save_dialog_shot "supercfg-$((96 * scale))dpi" "$dialog_window"
+        save_dialog_shot "supercfg_dialog_$((96 * scale))dpi" "$dialog_window"
         click_ok
         expect_exit 0
         expect_field Seconds -1
@@ -209,10 +209,11 @@ test_bad() {
     expect_field Actrec 1
 }
 
-test_about() {
-    note "the About box from the windowed show's menu; moving it repaints the show under it"
+about_at_scale() {
+    local scale=$1
+    note "the About box from the windowed show's menu at scale $scale; moving it repaints the show"
     write_supercfg 1 20 3600 1 0
-    start_player /w
+    GDK_SCALE=$scale start_player /w
     wait_window "$title" 30 || fail "no show window"
     local show=$found_window
     wait_for 20 sh -c "xwininfo -id $show | grep -q 'Width: [1-9][0-9][0-9]'" ||
@@ -233,15 +234,19 @@ test_about() {
         sleep 0.1
     done
     [ -n "$about" ] || fail "no About box"
-    save_dialog_shot "about-96dpi" "$about"
+    save_dialog_shot "about_box_$((96 * scale))dpi" "$about"
     read -r ax ay aw ah < <(window_geometry "$about")
-    # Centred over the screen, which the show's window covers there.
     local region="$((aw / 2))x$((ah / 2))+$((ax + aw / 4))+$((ay + ah / 4))"
     local picture boxed
     boxed=$(colour_count "$(shot about-over)" "$region")
-    xdotool windowmove "$about" $((x + 10)) $((y + 30))
-    wait_for 10 sh -c "[ \"\$(xwininfo -id $about | awk '/Absolute upper-left X/ {print \$NF}')\" != $ax ]" ||
-        fail "the About box did not move"
+    local nx ny nw nh
+    for ((i = 0; i < 50; i++)); do
+        xdotool windowmove "$about" $((x + 10)) $((y + 30))
+        sleep 0.2
+        read -r nx ny nw nh < <(window_geometry "$about")
+        [ "$nx" != "$ax" ] && break
+    done
+    [ "$nx" != "$ax" ] || fail "the About box did not move"
     sleep 0.5
     picture=$(shot about-moved)
     # The box's grey face and text give few colours; the show's picture many.
@@ -254,6 +259,11 @@ test_about() {
     focus "$show"
     keys Escape
     expect_exit 0
+}
+
+test_about() {
+    about_at_scale 1
+    about_at_scale 2
 }
 
 start_session 24
