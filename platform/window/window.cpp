@@ -228,6 +228,19 @@ bool destroy_window(WindowHandle window) {
     return true;
 }
 
+void destroy_all_windows() {
+    WindowState& state = window_state();
+    std::vector<WindowHandle> top_level;
+    {
+        std::lock_guard<std::mutex> guard(state.mutex);
+        for (const auto& [handle, record] : state.windows)
+            if (!record.parent) top_level.push_back(handle);
+    }
+    // Each takes its children along.
+    for (WindowHandle window : top_level)
+        destroy_window(window);
+}
+
 bool is_own_window_handle(WindowHandle window) {
     return window && window_process(window) == uint32_t(getpid());
 }

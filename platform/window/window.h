@@ -71,6 +71,10 @@ WindowHandle create_window(uint32_t ex_style, const char* class_name, const char
 // queued messages. Only for windows of this program.
 bool destroy_window(WindowHandle window);
 
+// Destroys every window of this program that is still there, as the normal end of a program
+// does one by one: nothing of them is left for other processes to find.
+void destroy_all_windows();
+
 // True for a live window of this program or of another process of the same user.
 bool is_window(WindowHandle window);
 

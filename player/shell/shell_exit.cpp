@@ -5,6 +5,7 @@
 #include "common/sound_link.h"
 #include "platform/core/process.h"
 #include "platform/sdl/message_box.h"
+#include "platform/window/window.h"
 #include "player/display/display_device.h"
 #include "player/startup/startup_state.h"
 
@@ -68,6 +69,9 @@ std::string exit_line(int code, const std::string& reason) {
 
 int exit_program(int code, bool show_box, const std::string& reason) {
     release_display();
+    // A show ended by a signal still has its windows; they go as at the normal end, so that no
+    // socket or description of them stays behind.
+    destroy_all_windows();
     post_to_sound_player(sound_stop_message);
     // Whoever started the program, a desktop or a script, may never see the box: the line on
     // standard error says the same in words.

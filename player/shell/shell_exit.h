@@ -34,9 +34,10 @@ std::string exit_reason(int code);
 // reason, ending with a line feed; "" for 0.
 std::string exit_line(int code, const std::string& reason);
 
-// Releases the display and every surface, posts the stop message to the sound player (when one
-// was found), writes the exit line (with the reason given, else exit_reason) and, with show_box,
-// reports the code. Returns the code, which becomes the exit code.
+// Releases the display and every surface, destroys the windows still there, posts the stop
+// message to the sound player (when one was found), writes the exit line (with the reason given,
+// else exit_reason) and, with show_box, reports the code. Returns the code, which becomes the exit
+// code.
 int exit_program(int code, bool show_box, const std::string& reason = {});
 
 // Starts the command line (split at white space, no shell) and waits until it ends or the limit

@@ -128,6 +128,15 @@ player_exit_code() {
     return 255
 }
 
+# The files a process left in the message link folder: a window's socket and description are
+# named after its handle, whose upper bits are the process number.
+link_files_of() {
+    local pid=$1 name
+    for name in $(ls "$XDG_RUNTIME_DIR/cfx9pack" 2>/dev/null); do
+        [ $((16#${name:0:8} >> 9)) -eq "$pid" ] && echo "$name"
+    done
+}
+
 # The ids of the viewable windows whose title is exactly the text.
 windows_named() {
     local id

@@ -677,14 +677,24 @@ test_signals() {
         focus "$found_window"
         xdotool key --window "$found_window" z
         frames_drawn || fail "the show stopped drawing after Z"
+        [ -n "$(link_files_of "$player_pid")" ] || fail "the show's window has no socket"
         kill -"$signal" "$player_pid"
         expect_no_box 0
         [ "$(settings_field fullscrn_blt_mode)" = 1 ] || fail "SIG$signal: live copy not saved"
+        [ -z "$(link_files_of "$player_pid")" ] || fail "SIG$signal left $(link_files_of "$player_pid")"
     done
-    note "a screen saver too"
+    note "a screen saver too, and a preview with its host's window"
     saver_session max_mouse_move=2
     kill -TERM "$player_pid"
     expect_no_box 0
+    [ -z "$(link_files_of "$player_pid")" ] || fail "the saver left $(link_files_of "$player_pid")"
+    preview_host 200 150
+    start_player /p "$host_id"
+    read -r x y w h < <(window_geometry "$host_id")
+    wait_picture "${w}x${h}+${x}+${y}" || fail "nothing drawn in the host"
+    kill -TERM "$player_pid"
+    expect_no_box 0
+    [ -z "$(link_files_of "$player_pid")" ] || fail "the preview left $(link_files_of "$player_pid")"
 }
 
 start_session "$depth"
