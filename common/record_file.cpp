@@ -1,12 +1,16 @@
 #include "common/record_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -60,6 +64,52 @@ bool is_not_folder(int fd) {
     return fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+// The temporary of a replacement: "<path>.<process>.<count>.tmp".
+std::string temporary_name(const char* path, long process, unsigned count) {
+    return std::string(path) + "." + std::to_string(process) + "." + std::to_string(count) + ".tmp";
+}
+
+// The process that wrote the temporary, when the name is one of the file's own temporaries.
+bool temporary_process(const std::string& name, const std::string& base, long* process) {
+    if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 ||
+        name[base.size()] != '.')
+        return false;
+    const char* at = name.c_str() + base.size() + 1;
+    char* end = nullptr;
+    errno = 0;
+    long number = std::strtol(at, &end, 10);
+    if (end == at || *end != '.' || number <= 0 || errno != 0 || !std::isdigit(uint8_t(*at)))
+        return false;
+    at = end + 1;
+    if (!std::isdigit(uint8_t(*at))) return false;
+    std::strtoul(at, &end, 10);
+    if (std::strcmp(end, ".tmp") != 0) return false;
+    *process = number;
+    return true;
+}
+
+// Removes the temporaries of the file that a writer left when it was killed mid-save. Only
+// those of ended processes go: a live one may be writing its replacement right now.
+void remove_stale_temporaries(const char* path) {
+    std::string whole = path;
+    size_t slash = whole.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : whole.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? whole : whole.substr(slash + 1);
+    if (base.empty()) return;
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return;
+    while (dirent* entry = readdir(listing)) {
+        long process = 0;
+        if (!temporary_process(entry->d_name, base, &process) || process == long(getpid()))
+            continue;
+        if (kill(pid_t(process), 0) == 0 || errno != ESRCH) continue;
+        std::string stale =
+            slash == std::string::npos ? std::string(entry->d_name) : folder + entry->d_name;
+        unlink(stale.c_str());
+    }
+    closedir(listing);
+}
+
 }  // namespace
 
 int32_t read_record(const char* path, void* buffer, int32_t size) {
@@ -107,9 +157,9 @@ bool write_record(const char* path, const void* buffer, int32_t size) {
     // The temporary name is unique per process and call; it may be longer than the path limit,
     // since only the final name is the file's.
     static std::atomic<unsigned> counter{0};
-    char temporary[max_path_length + 64];
-    std::snprintf(temporary, sizeof temporary, "%s.%ld.%u.tmp", path, long(getpid()),
-                  counter.fetch_add(1));
+    remove_stale_temporaries(path);
+    const std::string name = temporary_name(path, long(getpid()), counter.fetch_add(1));
+    const char* temporary = name.c_str();
     int fd = open_retrying(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return false;
     // Keep the permissions of a file that is being replaced.

@@ -29,7 +29,8 @@ bool append_record(const char* path, const void* buffer, int32_t size);
 
 // Replaces the whole file with size bytes. The new content is written to a temporary file in the
 // same folder and renamed over the old one, so a failed write leaves the old content intact and
-// a reader sees either the old or the new file, never half of one.
+// a reader sees either the old or the new file, never half of one. Temporaries of the file left
+// by a writer that was killed mid-save are removed first.
 bool write_record(const char* path, const void* buffer, int32_t size);
 
 // The file's length in bytes; 0 when it cannot be opened (and for an empty file).

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -82,6 +84,36 @@ TEST(RecordFile, WriteRecordReplacesWholeOrNotAtAll) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+TEST(RecordFile, AReplacementRemovesTheTemporariesOfKilledWritersOnly) {
+    pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string gone = std::to_string(ended), alive = std::to_string(getppid());
+
+    TempFolder dir;
+    const std::string path = dir.file("record.bin");
+    struct Case {
+        std::string name;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"record.bin." + gone + ".0.tmp", false},
+        {"record.bin." + gone + ".17.tmp", false},
+        {"record.bin." + alive + ".3.tmp", true},  // its writer may be at work
+        {"other.bin." + gone + ".0.tmp", true},    // another file's, left for its next write
+        {"record.bin.backup.tmp", true},           // not of our naming
+        {"record.bin." + gone + ".0.tmp.keep", true},
+        {"record.bin." + gone + ".tmp", true},
+    };
+    for (const Case& c : cases)
+        write_file(dir.file(c.name), "half");
+    ASSERT_TRUE(write_record(path.c_str(), "whole", 5));
+    EXPECT_EQ(read_file(path), "whole");
+    for (const Case& c : cases)
+        EXPECT_EQ(exists(dir.file(c.name)), c.stays) << c.name;
 }
 
 TEST(RecordFile, PathsLongerThanTheLimitFail) {
