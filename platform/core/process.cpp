@@ -10,12 +10,15 @@
 #include <cerrno>
 #include <ctime>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
 namespace {
 
-// Children let go of while running; reaped whenever a process call comes by.
+// Children let go of while running when no thread could wait for them; reaped whenever a
+// process call comes by.
 std::mutex detached_lock;
 std::vector<pid_t> detached;
 
@@ -30,6 +33,21 @@ void reap_detached() {
         } else {
             ++i;
         }
+    }
+}
+
+// Waits in a thread of its own for a child let go of, so that it is reaped the moment it ends
+// however long the program runs on without starting another. False when no thread can be had.
+bool reap_when_ended(pid_t pid) {
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
     }
 }
 
@@ -131,7 +149,7 @@ WaitResult wait_process(Process& process, uint32_t timeout_ms, int* exit_code) {
 }
 
 void close_process(Process& process) {
-    if (process.pid > 0) {
+    if (process.pid > 0 && !reap_when_ended(process.pid)) {
         std::lock_guard<std::mutex> guard(detached_lock);
         detached.push_back(process.pid);
     }

@@ -26,7 +26,8 @@ bool start_process(const std::vector<std::string>& argv, Process* process,
 // (if given) receives its exit status, or 128 + the signal that killed it.
 WaitResult wait_process(Process& process, uint32_t timeout_ms, int* exit_code = nullptr);
 
-// Lets go of a process: one still running goes on, and is reaped later without waiting.
+// Lets go of a process: one still running goes on, and is reaped as soon as it ends, without
+// anybody waiting for it.
 void close_process(Process& process);
 
 // Splits a command line at white space into an argument vector (no quoting, no shell).

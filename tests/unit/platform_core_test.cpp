@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -111,6 +114,20 @@ TEST(Process, TimeLimitedWaitLetsALongChildRunOn) {
     close_process(p);
     EXPECT_EQ(kill(pid, 0), 0) << "still running after we let go of it";
     kill(pid, SIGKILL);
+}
+
+TEST(Process, AChildLetGoOfIsReapedWhenItEndsWithoutFurtherCalls) {
+    Process p;
+    ASSERT_TRUE(start_process({"/bin/sleep", "0.2"}, &p));
+    pid_t pid = p.pid;
+    close_process(p);
+    // A zombie still answers kill; only a reaped child is gone.
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        gone = kill(pid, 0) != 0 && errno == ESRCH;
+        if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "the child stayed a zombie";
 }
 
 TEST(Process, TimeLimitIsRealTimeEvenOnAVirtualClock) {
