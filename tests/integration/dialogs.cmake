@@ -7,5 +7,5 @@ foreach(case sizes contrast source_enabling cancel transform_skip live_preview a
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/dialogs_configure_test.sh ${case} 24)
   set_tests_properties(dialogs_configure_${case} PROPERTIES
     LABELS integration TIMEOUT 300 FIXTURES_REQUIRED shell_pack
-    ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${CMAKE_BINARY_DIR}/test-packs/shell;CFX_PREVIEW_HOST=$<TARGET_FILE:cfxpreviewhost>")
+    ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${CMAKE_BINARY_DIR}/test-packs/shell;CFX_PREVIEW_HOST=$<TARGET_FILE:cfxpreviewhost>;CFX_FRAME_WATCH=$<TARGET_FILE:shell_frame_watch>")
 endforeach()

@@ -53,18 +53,35 @@ open_dialog() {
     fi
     note "dialog at $dialog_x,$dialog_y, $dialog_w x $dialog_h, base units $base_x x $base_y"
     focus "$dialog"
+    wait_picture "$(preview_region)" 30 || fail "no preview picture"
+    settle
+}
+
+preview_region() {
+    echo "$(px 136)x$(py 86)+$((dialog_x + $(px 14)))+$((dialog_y + $(py 44)))"
+}
+
+# settle: the preview drew a few more frames. It draws only between rounds of the dialog's
+# message queue, so by then every input sent before was handled. A preview that shows a still
+# picture (all black) lets the wait run out after a few seconds.
+settle() {
+    "$CFX_FRAME_WATCH" changes 3 4 "$(preview_region)" || true
 }
 
 px() { round_div $(($1 * base_x)) 4; }
 py() { round_div $(($1 * base_y)) 8; }
 
-# click <control>: a left click in the middle of the control.
+# click <control>: a left click in the middle of the control; then the dialog has handled it.
 click() {
+    press_at "$1"
+    settle
+}
+
+press_at() {
     local x y w h
     read -r x y w h <<<"${control[$1]}"
-    xdotool mousemove $((dialog_x + $(px $((x * 2 + w)) ) / 2)) \
-        $((dialog_y + $(py $((y * 2 + h)) ) / 2)) click 1
-    sleep 0.3
+    xdotool mousemove $((dialog_x + $(px $((x * 2 + w))) / 2)) \
+        $((dialog_y + $(py $((y * 2 + h))) / 2)) click 1
 }
 
 # thumb_at <control> <position> <min> <max>: the screen place of the thumb's centre in
@@ -98,19 +115,19 @@ drag() {
     xdotool mousemove "$to" $((thumb_y + 1))
     sleep 0.2
     xdotool mouseup 1
-    sleep 0.3
+    settle
 }
 
 # grab <control> <position now> <min> <max>: the keyboard to the slider, its thumb unmoved.
 grab() {
     thumb_at "$1" "$2" "$3" "$4"
     xdotool mousemove "$thumb_x" "$thumb_y" click 1
-    sleep 0.2
+    settle
 }
 
 key() {
     xdotool key --delay 30 "$@"
-    sleep 0.3
+    settle
 }
 
 # crop <shot> <control>: the control's part of a screenshot, as a file of its own.
@@ -129,7 +146,7 @@ expect_field() {
 }
 
 close_with_ok() {
-    click ok
+    press_at ok
     player_exit_code 20
     local got=$?
     [ $got = 0 ] || fail "the dialog ended with $got"
@@ -293,8 +310,6 @@ test_transform_skip() {
 test_live_preview() {
     write_settings expert_mode=0 screensize_index=13 sleep_index=4
     open_dialog
-    wait_picture "$(px 136)x$(py 86)+$((dialog_x + $(px 14)))+$((dialog_y + $(py 44)))" 30 ||
-        fail "no preview picture"
     local a b
     a=$(crop "$(shot preview-1)" preview)
     sleep 0.3
