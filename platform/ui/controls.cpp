@@ -1,7 +1,8 @@
-// The controls: their state, their answers to the control messages, mouse handling and the
-// classic grey drawing.
+// The controls' classic grey look, drawn at their dialog's scale, and the trackbar geometry that
+// the drawing and the mouse share.
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gdi/classic_draw.h"
 #include "platform/sdl/window_dc.h"
@@ -243,7 +244,7 @@ void draw_trackbar(DeviceContext* dc, WindowHandle control, const ControlRecord&
 }  // namespace
 
 int scaled(int pixels, double scale) {
-    return std::max(1, int(pixels * scale + 0.5));
+    return std::max(1, int(std::lround(pixels * scale)));
 }
 
 const TextFont* dialog_font_for(double scale) {

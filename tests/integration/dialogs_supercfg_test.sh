@@ -13,11 +13,14 @@ title="Chromaflux 9 Lumivex Pack"
 supercfg_width_units=243
 supercfg_height_units=153
 
-# open_supercfg [scale]: starts the dialog (at the desktop scale given, 1 unless told) and
-# waits for it; its window in dialog_window, its client area in dx dy dw dh.
+# open_supercfg [GDK_SCALE]: starts the dialog (with that desktop scale in the environment when
+# given) and waits for it; its window in dialog_window, its client area in dx dy dw dh.
 open_supercfg() {
-    local scale=${1:-1}
-    GDK_SCALE=$scale start_player
+    if [ -n "${1:-}" ]; then
+        GDK_SCALE=$1 start_player
+    else
+        start_player
+    fi
     wait_window "$title" 30 || fail "no SuperCfg dialog"
     dialog_window=$found_window
     read -r dx dy dw dh < <(window_geometry "$dialog_window")
@@ -69,12 +72,20 @@ save_dialog_shot() {
 }
 
 test_never() {
-    local scale
-    for scale in 1 2; do
-        note "Seconds 45 opens at (never) and OK stores -1 (scale $scale)"
+    local dpi width_at_96=0
+    for dpi in 96 192; do
+        note "Seconds 45 opens at (never) and OK stores -1 (Xft.dpi $dpi)"
+        # The desktop's scale from the X resource database, as desktops set it.
+        echo "Xft.dpi: $dpi" | xrdb -merge
         write_supercfg 3 20 45 1 0
-        open_supercfg $scale
-        save_dialog_shot "supercfg_dialog_$((96 * scale))dpi" "$dialog_window"
+        open_supercfg
+        save_dialog_shot "supercfg_dialog_${dpi}dpi" "$dialog_window"
+        if [ $dpi = 96 ]; then
+            width_at_96=$dw
+        else
+            [ $((dw * 10)) -ge $((width_at_96 * 19)) ] ||
+                fail "at 192 dpi the dialog is $dw wide, at 96 dpi $width_at_96"
+        fi
         click_ok
         expect_exit 0
         expect_field Seconds -1
