@@ -25,6 +25,8 @@ declare -A control=(
 
 # The trackbar's channel ends this far inside the control, in pixels at 96 dpi.
 channel_margin=8
+# The desktop scale the dialogs open at (GDK_SCALE): 1 is 96 dpi.
+scale=1
 
 round_div() {  # nearest of $1 / $2 for positive numbers
     echo $((($1 * 2 + $2) / ($2 * 2)))
@@ -33,7 +35,7 @@ round_div() {  # nearest of $1 / $2 for positive numbers
 # open_dialog: starts the dialog, waits until it is placed; its client origin in dialog_x,
 # dialog_y, its size in dialog_w, dialog_h, and the dialog font's base units in base_x, base_y.
 open_dialog() {
-    start_player /v
+    GDK_SCALE=$scale start_player /v
     wait_window "$title" 30 || fail "no Configure dialog"
     dialog=$found_window
     local before="" now i
@@ -89,7 +91,8 @@ press_at() {
 thumb_at() {
     local x y w h
     read -r x y w h <<<"${control[$1]}"
-    local left=$(($(px "$x") + channel_margin)) right=$(($(px $((x + w))) - channel_margin))
+    local margin=$((channel_margin * scale))
+    local left=$(($(px "$x") + margin)) right=$(($(px $((x + w))) - margin))
     thumb_y=$((dialog_y + $(py $((y * 2 + h))) / 2 + 2))
     thumb_x=$((dialog_x + left + ($2 - $3) * (right - left) / ($4 - $3)))
 }
@@ -433,5 +436,44 @@ test_twice() {
     expect_field sp_contrast_level 0
 }
 
-start_session "$depth"
+# save_dialog_shot <name>: the dialog's window as a picture under CFX_SCREENSHOT_DIR, when set.
+save_dialog_shot() {
+    [ -n "${CFX_SCREENSHOT_DIR:-}" ] || return 0
+    local sx sy sw sh
+    read -r sx sy sw sh < <(window_geometry "$dialog")
+    import -window root -crop "${sw}x${sh}+${sx}+${sy}" +repage "$CFX_SCREENSHOT_DIR/$1.png"
+}
+
+# At 96 and 192 dpi: the dialog, its font and its controls scale, small and expert, and the
+# places worked out from the dialog units still hit the controls.
+test_scaled() {
+    for scale in 1 2; do
+        note "scale $scale"
+        write_settings expert_mode=0 sp_contrast_level=0
+        open_dialog
+        # The font at twice the size is about twice as large; its own metrics decide.
+        [ $((base_x - 6 * scale)) -ge -1 ] && [ $((base_x - 6 * scale)) -le 1 ] &&
+            [ $((base_y - 13 * scale)) -ge -1 ] && [ $((base_y - 13 * scale)) -le 1 ] ||
+            fail "base units $base_x x $base_y at scale $scale"
+        local full
+        full=$(px 482)
+        [ "$dialog_w" = "$(round_div $((full * 35)) 100)" ] || fail "the small dialog is $dialog_w wide"
+        save_dialog_shot "configure_dialog_small_$((96 * scale))dpi"
+        click size
+        wait_for 10 sh -c "[ \"\$(xwininfo -id $dialog | awk '/^ *Width/ {print \$NF}')\" = $full ]" ||
+            fail "Expert Menu did not widen the dialog to $full"
+        settle
+        save_dialog_shot "configure_dialog_$((96 * scale))dpi"
+        drag contrast 500 0 1000 left
+        close_with_ok
+        expect_field sp_contrast_level -500 "the contrast slider at its left end, scale $scale"
+        expect_field expert_mode 1
+    done
+}
+
+if [ "$case_name" = scaled ]; then
+    start_session "$depth" 1600x1200
+else
+    start_session "$depth"
+fi
 "test_$case_name"
