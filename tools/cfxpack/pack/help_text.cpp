@@ -19,11 +19,16 @@ Starting the player
     cfxplayer /w       the show in an ordinary window, with a menu
     cfxplayer /s       the screen saver: the show full screen
     cfxplayer /t N     a test show of colour transform N
-    cfxplayer /p W     the small preview inside window W
+    cfxplayer /p W     the small preview inside the X window W
+    cfxplayer --help   these switches and the exit codes
+
+When the player cannot start a show it ends with an exit code and one line on standard error
+that says what failed and which file. The screen saver and the preview go on with the next
+movie when one cannot be loaded, and name the one they skipped.
 
 cfxsound, the sound player, is started by cfxplayer and follows the show: the sound fades in
 while a show runs and out when it ends. Started on its own, without words, cfxsound shows its
-sound settings (volume, channels per sample, effects).
+sound settings dialog; cfxsound --help lists its other forms.
 
 
 Keys during the screen saver
@@ -38,7 +43,8 @@ key ends the show.
     1 ... 9, 0     picture size: 1 is small and coarse, 0 is the finest
     =  and  -      one picture size finer or coarser
     M              text art: the show drawn in characters (four looks, then off)
-    P              the info line: frame rate and effects cost, two forms, then off
+    P              the info line: time per frame (short form), then also the frame size,
+                   colour depth and frame rate (long form), then off
     W              save the current frame and make it the desktop wallpaper
     Z              presentation: proportional zoom, stretched to the screen, or unzoomed
     F12            choose the level that F1 ... F8 and F9 change: mix, contrast or brightness
@@ -47,9 +53,29 @@ key ends the show.
     NUMPAD 1 ... 9 build the movie's scene anew
     UP, DOWN       nothing (they do not end the show)
 
-In the windowed show SPACE, LEFT, RIGHT, M, P and Z work the same way, and the menu offers the
-About box, full screen or window, and Exit. Level changes made with F1 ... F9 are kept in the
-visual settings when the show ends.
+In the windowed show SPACE, M, P and Z work the same way; the other keys do nothing there, and
+the windowed show stays on its movie (LEFT and RIGHT change movies only in the screen saver).
+A click in the window moves the info line there. Alt+Enter switches between full screen and
+the window, Esc or Alt+X ends the show, and the menu offers the About box, the web page, full
+screen and Exit. Level changes made with F1 ... F9 and the keys' choices (picture size,
+presentation, info line) are kept in the visual settings when the show ends.
+
+
+Going back to the default settings
+----------------------------------
+
+A settings file that is missing is made anew with the default values at the next start. To
+go back to the defaults, end every show and delete the file concerned:
+
+    1/cfx9cfg.bin          the visual settings, as the Configure dialog (cfxplayer /v) sets them
+    1/cfx9colorlib.bin     the Color Library
+    1/cfx9transformlib.bin the Transform Library
+    cfxsoundcfg.bin        the sound settings (the sound settings dialog also has a Defaults
+                           button)
+
+Keep supercfg.bin: made anew it knows of one movie only. Choose the movies and the change
+rules in the SuperCfg dialog (cfxplayer /c) instead. playlist.bin and the data.N files are
+the movies themselves; cfxpack new makes a whole new pack with the built-in ones.
 
 
 Files of the pack
