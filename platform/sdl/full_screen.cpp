@@ -26,6 +26,24 @@ void wait_for_window_manager_restore(SDL_Window* sdl) {
     SDL_PumpEvents();
 }
 
+// SDL puts the pointer back at its old place inside the window once full screen is entered or
+// left, which moves it on the screen whenever the window itself moved or changed size. The
+// pointer is the user's: it stays where it was on the screen.
+class PointerKept {
+  public:
+    PointerKept() { SDL_GetGlobalMouseState(&x_, &y_); }
+    ~PointerKept() {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        if (x != x_ || y != y_) SDL_WarpMouseGlobal(x_, y_);
+    }
+    PointerKept(const PointerKept&) = delete;
+    PointerKept& operator=(const PointerKept&) = delete;
+
+  private:
+    int x_ = 0, y_ = 0;
+};
+
 }  // namespace
 
 bool enter_window_full_screen(WindowHandle handle, int width, int height, int refresh_rate) {
@@ -36,6 +54,7 @@ bool enter_window_full_screen(WindowHandle handle, int width, int height, int re
     if (!window || !window->sdl) return false;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
+    const PointerKept pointer;
     int result = 0;
     if (width == desktop.w && height == desktop.h &&
         (refresh_rate == 0 || refresh_rate == desktop.refresh_rate)) {
@@ -67,6 +86,7 @@ void leave_window_full_screen(WindowHandle handle) {
     ScreenWindow* window = find_screen_window(handle);
     if (!window || !window->sdl || !window->full_screen) return;
     SDL_SetWindowKeyboardGrab(window->sdl, SDL_FALSE);
+    const PointerKept pointer;
     SDL_SetWindowFullscreen(window->sdl, 0);
     window->full_screen = false;
     wait_for_window_manager_restore(window->sdl);

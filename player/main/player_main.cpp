@@ -135,7 +135,7 @@ int run_windowed_show(int show_command) {
     const AcceleratorTable* accelerators = nullptr;
     WindowHandle window = create_show_window(show_command, &accelerators);
     if (!window) return exit_program(exit_no_show_window, true);
-    if (!set_up_display(window, SetupReason::SameMode))
+    if (!set_up_display_for_show(window, SetupReason::SameMode))
         return exit_program(exit_no_windowed_display, false);
     if (run_windowed_loop(accelerators) == LoopEnd::frame_failed)
         return exit_program(exit_windowed_frame_failed, true);
@@ -147,7 +147,7 @@ int run_saver_show(int show_command) {
     full_screen = true;
     WindowHandle window = create_show_window(show_command, nullptr);
     if (!window) return exit_program(exit_no_saver_window, true);
-    if (!set_up_display(window, SetupReason::SameMode))
+    if (!set_up_display_for_show(window, SetupReason::SameMode))
         return exit_program(exit_no_saver_display, false);
     if (run_saver_loop() == LoopEnd::frame_failed)
         return exit_program(exit_saver_frame_failed, false);
@@ -168,7 +168,7 @@ int run_preview() {
     preview_height = client.bottom;
     WindowHandle window = create_preview_window(parent, preview_width, preview_height);
     if (!window) return exit_program(exit_no_preview_window, false);
-    if (!set_up_display(window, SetupReason::SameMode))
+    if (!set_up_display_for_show(window, SetupReason::SameMode))
         return exit_program(exit_no_preview_display, false);
     register_player_window(int32_t(main_window));
     // Presents again every 10 ms, so the preview follows its host even between slow frames.

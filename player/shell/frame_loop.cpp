@@ -8,6 +8,7 @@
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
 #include "player/shell/full_screen_tick.h"
+#include "player/shell/show_windows.h"
 #include "player/startup/startup_state.h"
 
 const uint32_t sleep_times[sleep_time_count] = {0,   5,   10,  15,  20,  30,  50,  70,
@@ -49,7 +50,7 @@ int32_t frame_tick(WindowHandle window) {
         return 0;
     }
     if (result == DDERR_WRONGMODE)
-        return set_up_display(window, SetupReason::ModeChanged) ? 0 : E_FAIL;
+        return set_up_display_for_show(window, SetupReason::ModeChanged) ? 0 : E_FAIL;
     if (result < 0) return result;
     result = full_screen_tick();
     if (result == DDERR_SURFACELOST) {

@@ -62,7 +62,7 @@ void set_picture_size(WindowHandle window, int32_t index) {
         fit_frame_size(display_width, display_height);
         create_frame_surface(show::state().frame_width, show::state().frame_height);
     } else {
-        set_up_display(window, SetupReason::SameMode);
+        set_up_display_for_show(window, SetupReason::SameMode);
     }
 }
 
@@ -76,7 +76,7 @@ void cycle_info_mode() {
 
 void cycle_presentation_mode(WindowHandle window) {
     data::state().live_fullscrn_blt_mode = (data::state().live_fullscrn_blt_mode + 1) % 3;
-    set_up_display(window, SetupReason::SameMode);
+    set_up_display_for_show(window, SetupReason::SameMode);
 }
 
 // The hotkeys the windowed show shares with the screen saver; false for any other key.
@@ -232,6 +232,12 @@ bool register_show_class(WindowProc procedure, bool with_menu_and_cursor) {
 }
 
 }  // namespace
+
+bool set_up_display_for_show(WindowHandle window, SetupReason reason) {
+    const bool done = set_up_display(window, reason);
+    get_cursor_pos(&wake_reference);
+    return done;
+}
 
 int drain_messages(WindowHandle window, uint32_t message) {
     Message taken;
@@ -392,7 +398,7 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
                     post_message(window, WM_CLOSE, 0, 0);
                     return 0;
                 case command_toggle_full_screen:
-                    set_up_display(window, SetupReason::Toggle);
+                    set_up_display_for_show(window, SetupReason::Toggle);
                     return 0;
                 case command_web_page:
                     shell_open(product_web_page());

@@ -8,6 +8,7 @@
 #include "platform/sdl/menu.h"
 #include "platform/sdl/screen_windows.h"
 #include "platform/window/window.h"
+#include "player/display/display_device.h"
 
 constexpr const char* show_window_class = "Pictovia Player";
 
@@ -43,6 +44,11 @@ WindowHandle create_show_window(int show_command, const AcceleratorTable** accel
 
 // Makes the preview window, a child at (0, 0) of the given size in the parent. 0 on failure.
 WindowHandle create_preview_window(WindowHandle parent, int32_t width, int32_t height);
+
+// set_up_display for a show window. A set-up can move the pointer (the window layer puts it back
+// at its old place inside the window after full screen is entered or left); that move is the
+// program's own, so the screen saver's wake-up measures from wherever the pointer is afterwards.
+bool set_up_display_for_show(WindowHandle window, SetupReason reason);
 
 // Removes every queued message of that kind for the window; returns how many.
 int drain_messages(WindowHandle window, uint32_t message);

@@ -309,6 +309,17 @@ test_saver_wake() {
     moves 150 1
     ends_soon "a jump of 150 did not end it"
 
+    note "the show's own set-ups (Z, three times round) never wake it, however small the distance"
+    saver_session max_mouse_move=0
+    local pointer
+    pointer=$(xdotool getmouselocation | cut -d' ' -f1-2)
+    key_slowly z z z
+    still_running || fail "woken by its own set-ups"
+    [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" = "$pointer" ] ||
+        fail "the set-ups moved the pointer from $pointer to $(xdotool getmouselocation)"
+    moves 10 1
+    ends_soon "a jump of 10 pixels after the set-ups did not end it"
+
     note "never by the mouse: only keys and button releases"
     saver_session max_mouse_move=2
     moves 300 3
