@@ -116,9 +116,9 @@ bool load_playlist_entry(bool advance) {
     data::state().movie_number = e.mp;
     data::state().movie_style = e.as;
     data::state().movie_width = e.dx;
-    if (test_show) {
-        data::state().settings.transform_library = test_item;
-        if (data::state().show_test_item) data::state().show_test_item(test_item);
+    if (startup::state().test_show) {
+        data::state().settings.transform_library = startup::state().test_item;
+        if (data::state().show_test_item) data::state().show_test_item(startup::state().test_item);
     } else {
         data::state().settings.transform_library = data::state().playlist_items[e.index];
     }
@@ -127,16 +127,17 @@ bool load_playlist_entry(bool advance) {
 }
 
 bool movie_change_due() {
-    if (!is_large_preview() && (start_mode != StartMode::SaverShow || test_show)) {
-        movie_change_request = false;
+    if (!is_large_preview() &&
+        (startup::state().start_mode != StartMode::SaverShow || startup::state().test_show)) {
+        startup::state().movie_change_request = false;
         return false;
     }
-    if (movie_change_request) {
-        movie_change_request = false;
+    if (startup::state().movie_change_request) {
+        startup::state().movie_change_request = false;
         return true;
     }
     if (data::state().supercfg.Lastrec <= 1) return false;
-    if (movie_step_request != 0) {
+    if (startup::state().movie_step_request != 0) {
         advance_movie();
         return true;
     }
@@ -156,9 +157,10 @@ bool movie_change_due() {
 
 void advance_movie() {
     int32_t next;
-    if (movie_step_request != 0) {
-        next = wrap_movie(int64_t{data::state().supercfg.Actrec} + movie_step_request);
-        movie_step_request = 0;
+    if (startup::state().movie_step_request != 0) {
+        next = wrap_movie(int64_t{data::state().supercfg.Actrec} +
+                          startup::state().movie_step_request);
+        startup::state().movie_step_request = 0;
     } else if (data::state().supercfg.Playmode == 1) {
         uint64_t pick =
             (uint64_t{playlist_random().next32()} * uint32_t(data::state().supercfg.Lastrec)) >> 32;

@@ -22,7 +22,7 @@ std::string about_line(const char* version, const std::string& web_address) {
 intptr_t about_procedure(WindowHandle box, uint32_t message, WParam wparam, LParam) {
     switch (message) {
         case WM_INITDIALOG:
-            set_dlg_item_text(box, about_title_id, show_title.c_str());
+            set_dlg_item_text(box, about_title_id, startup::state().show_title.c_str());
             set_dlg_item_text(box, about_line_id,
                               about_line(CFX_PACK_VERSION, product_web_page()).c_str());
             return 1;

@@ -170,7 +170,7 @@ void close_dialog(WindowHandle dialog) {
 
 void open_dialog(WindowHandle dialog) {
     // 2054 stays hidden, as the template made it.
-    set_window_text(dialog, show_title.c_str());
+    set_window_text(dialog, startup::state().show_title.c_str());
     set_timer(dialog, configure_preview_timer, 10);
     Rect outer;
     get_window_rect(dialog, &outer);

@@ -134,7 +134,7 @@ intptr_t supercfg_procedure(WindowHandle dialog, uint32_t message, WParam wparam
     bool handled = false;
     switch (message) {
         case WM_INITDIALOG:
-            set_window_text(dialog, show_title.c_str());
+            set_window_text(dialog, startup::state().show_title.c_str());
             init_supercfg_controls(dialog);
             read_supercfg_controls(dialog);
             handled = true;

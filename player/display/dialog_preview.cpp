@@ -76,15 +76,16 @@ void draw_dialog_preview(WindowHandle dialog, bool* settings_changed) {
         return;
     if (!preview_bitmap) {
         fit_frame_size(client.right, client.bottom);
-        display_width = show::state().frame_width;
-        display_height = show::state().frame_height;
+        startup::state().display_width = show::state().frame_width;
+        startup::state().display_height = show::state().frame_height;
         preview_bitmap =
             create_dib_section(show::state().frame_width, show::state().frame_height, 32, nullptr);
     }
     if (!preview_bitmap || !preview_bitmap->bits()) return;
     std::unique_ptr<DeviceContext> dc = get_dc(control);
     if (!dc) return;
-    display_bpp = get_device_caps(dc.get(), BITSPIXEL) * get_device_caps(dc.get(), PLANES);
+    startup::state().display_bpp =
+        get_device_caps(dc.get(), BITSPIXEL) * get_device_caps(dc.get(), PLANES);
 
     Picture* frame = nullptr;
     std::unique_ptr<Picture> depth_test;

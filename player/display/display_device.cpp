@@ -210,8 +210,9 @@ HRESULT create_offscreen_surface(DisplayDevice& device, int32_t width, int32_t h
 // ---- Set-up ----------------------------------------------------------------------------------
 
 bool set_up_display(WindowHandle window, SetupReason reason) {
-    if (start_mode == StartMode::Preview) {
-        return set_up_preview_display(window, preview_width, preview_height);
+    if (startup::state().start_mode == StartMode::Preview) {
+        return set_up_preview_display(window, startup::state().preview_width,
+                                      startup::state().preview_height);
     }
     return set_up_show_display(window, reason);
 }
@@ -237,8 +238,8 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
         if (!full_screen) {
             if (windowed_tried) return fail_setup(3);
             fit_frame_size(desktop.width - 60, desktop.height - 60);
-            display_width = show::state().frame_width;
-            display_height = show::state().frame_height;
+            startup::state().display_width = show::state().frame_width;
+            startup::state().display_height = show::state().frame_height;
             if (!dd_failed(create_device(window, false, show::state().frame_width,
                                          show::state().frame_height, desktop.bits_per_pixel,
                                          false))) {
@@ -256,14 +257,14 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
             if (full_screen_tried) return fail_setup(5);
             bool made = false;
             if (desktop.bits_per_pixel >= 8) {
-                display_width = desktop.width;
-                display_height = desktop.height;
+                startup::state().display_width = desktop.width;
+                startup::state().display_height = desktop.height;
                 made = !dd_failed(create_device(window, true, desktop.width, desktop.height,
                                                 desktop.bits_per_pixel, true));
             }
             if (!made) {
-                display_width = 800;
-                display_height = 600;
+                startup::state().display_width = 800;
+                startup::state().display_height = 600;
                 for (int32_t bpp : {32, 24, 16, 8}) {
                     if (!dd_failed(create_device(window, true, 800, 600, bpp, false))) {
                         made = true;
@@ -272,7 +273,7 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
                 }
             }
             if (made) {
-                fit_frame_size(display_width, display_height);
+                fit_frame_size(startup::state().display_width, startup::state().display_height);
                 if (dd_failed(create_frame_surface(show::state().frame_width,
                                                    show::state().frame_height))) {
                     return fail_setup(6);
@@ -286,8 +287,8 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
 }
 
 bool set_up_preview_display(WindowHandle window, int32_t width, int32_t height) {
-    display_width = width;
-    display_height = height;
+    startup::state().display_width = width;
+    startup::state().display_height = height;
     if (dd_failed(create_preview_device(window, width, height))) return fail_setup(1);
     fit_frame_size(width, height);
     if (dd_failed(create_frame_surface(show::state().frame_width, show::state().frame_height)))
@@ -381,10 +382,10 @@ void read_frame_format() {
     format.size = DDPIXELFORMAT_SIZE;
     if (!frame_surface || !frame_surface->surface ||
         dd_failed(frame_surface->surface->get_pixel_format(&format))) {
-        display_bpp = 32;
+        startup::state().display_bpp = 32;
         frame_format.set_default(32);
     } else {
-        display_bpp = int32_t(format.rgb_bit_count);
+        startup::state().display_bpp = int32_t(format.rgb_bit_count);
         frame_format.set_from_masks(int32_t(format.rgb_bit_count), format.r_bit_mask,
                                     format.g_bit_mask, format.b_bit_mask);
     }

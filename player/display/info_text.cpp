@@ -37,9 +37,9 @@ void write_statistics(int32_t ms_per_frame) {
     }
     const double fps = ms_per_frame == 0 ? 0.0 : (ms_per_frame * 0.5 + 1000.0) / ms_per_frame;
     std::snprintf(info_text, sizeof info_text, "%ix%i %i bpp%c  %i  %i ms  %.2f fps  ",
-                  display_width, display_height, display_bpp,
-                  frame_format.is_standard() ? '!' : '?', ms_per_frame, show::state().effects_time,
-                  fps);
+                  startup::state().display_width, startup::state().display_height,
+                  startup::state().display_bpp, frame_format.is_standard() ? '!' : '?',
+                  ms_per_frame, show::state().effects_time, fps);
 }
 
 }  // namespace

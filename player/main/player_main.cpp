@@ -101,7 +101,8 @@ std::string movie_failure(MovieFault fault) {
 // Where nobody reads a box (the screen saver and the preview) one bad movie file must not end
 // every later start: the show goes on with the next movie that loads.
 bool skips_unloadable_movies() {
-    return (start_mode == StartMode::SaverShow && !test_show) || start_mode == StartMode::Preview;
+    return (startup::state().start_mode == StartMode::SaverShow && !startup::state().test_show) ||
+           startup::state().start_mode == StartMode::Preview;
 }
 
 // Loads the current movie; where allowed, a movie that does not load is named on standard error
@@ -114,7 +115,7 @@ int load_current_movie(bool advance) {
         return exit_program(exit_no_movie, true, movie_failure(fault));
     std::string failure = movie_failure(fault);
     for (int32_t tried = 1; tried < data::state().supercfg.Lastrec; ++tried) {
-        movie_step_request = 1;
+        startup::state().movie_step_request = 1;
         advance_movie();
         std::fprintf(stderr, "cfxplayer: %s; skipped for movie %d\n", failure.c_str(),
                      data::state().supercfg.Actrec);
@@ -158,24 +159,25 @@ int run_saver_show(int show_command) {
 int run_preview() {
     full_screen = false;
     // The host hands over its X window; it becomes a window of ours to draw in.
-    const unsigned long host = preview_parent;
+    const unsigned long host = startup::state().preview_parent;
     WindowHandle parent = host ? adopt_foreign_window(host) : 0;
     if (!parent || !is_window(parent)) return exit_program(exit_no_preview_parent, false);
-    preview_parent = parent;
+    startup::state().preview_parent = parent;
     Rect client;
     if (!get_client_rect(parent, &client)) return exit_program(exit_no_preview_parent, false);
-    preview_width = client.right;
-    preview_height = client.bottom;
-    WindowHandle window = create_preview_window(parent, preview_width, preview_height);
+    startup::state().preview_width = client.right;
+    startup::state().preview_height = client.bottom;
+    WindowHandle window = create_preview_window(parent, startup::state().preview_width,
+                                                startup::state().preview_height);
     if (!window) return exit_program(exit_no_preview_window, false);
     if (!set_up_display_for_show(window, SetupReason::SameMode))
         return exit_program(exit_no_preview_display, false);
-    register_player_window(int32_t(main_window));
+    register_player_window(int32_t(startup::state().main_window));
     // Presents again every 10 ms, so the preview follows its host even between slow frames.
-    set_timer(main_window, 1, 10);
+    set_timer(startup::state().main_window, 1, 10);
     const LoopEnd end = run_saver_loop();
-    kill_timer(main_window, 1);
-    unregister_player_window(int32_t(main_window));
+    kill_timer(startup::state().main_window, 1);
+    unregister_player_window(int32_t(startup::state().main_window));
     return exit_program(end == LoopEnd::frame_failed ? exit_saver_frame_failed : exit_normal,
                         false);
 }
@@ -199,7 +201,8 @@ int player_main(const char* command_line, int show_command) {
         return exit_normal;
     }
     parse_command_line(command_line);
-    if (const int code = no_display_code(start_mode); code != 0 && !display_named())
+    if (const int code = no_display_code(startup::state().start_mode);
+        code != 0 && !display_named())
         return exit_program(code, false,
                             "there is no display to show on (DISPLAY and WAYLAND_DISPLAY are not "
                             "set)");
@@ -207,34 +210,37 @@ int player_main(const char* command_line, int show_command) {
     register_player_resources();
     open_screen();
     install_screen_links();
-    read_cursor_position = cursor_position;
+    startup::state().read_cursor_position = cursor_position;
     report_display_error = report_display_failure;
     data::state().show_test_item = show_test_item_text;
     open_about_box = about_box_over;
-    main_window = get_foreground_window();
+    startup::state().main_window = get_foreground_window();
 
     probe_clock();
-    show_title = std::string(product_caption) + " Lumivex Pack";
-    preview_title = "Preview " + show_title;
+    startup::state().show_title = std::string(product_caption) + " Lumivex Pack";
+    startup::state().preview_title = "Preview " + startup::state().show_title;
 
     install_folder();
 
-    if (is_show_mode(start_mode) && !ensure_sound_player(install_folder()))
+    if (is_show_mode(startup::state().start_mode) && !ensure_sound_player(install_folder()))
         message_beep(0xFFFFFFFFu);
 
     load_settings();
 
-    if (!load_playlist_entry(start_mode == StartMode::SaverShow && !test_show))
+    if (!load_playlist_entry(startup::state().start_mode == StartMode::SaverShow &&
+                             !startup::state().test_show))
         return exit_program(exit_no_playlist, true, playlist_failure());
 
-    if (is_show_mode(start_mode) || start_mode == StartMode::ConfigureDialog) {
+    if (is_show_mode(startup::state().start_mode) ||
+        startup::state().start_mode == StartMode::ConfigureDialog) {
         load_color_library();
         load_transform_library();
-        if (const int code = load_current_movie(start_mode == StartMode::SaverShow && !test_show))
+        if (const int code = load_current_movie(
+                startup::state().start_mode == StartMode::SaverShow && !startup::state().test_show))
             return code;
     }
 
-    switch (start_mode) {
+    switch (startup::state().start_mode) {
         case StartMode::SuperCfgDialog:
             return run_supercfg(supercfg_owned);
         case StartMode::ConfigureDialog:

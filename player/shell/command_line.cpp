@@ -51,12 +51,12 @@ void parse_command_line(const char* text) {
     const std::vector<std::string> tokens = command_tokens(text);
     // The count includes a slot for the program itself.
     const int count = int(tokens.size()) + 1;
-    test_show = false;
-    test_item = 0;
-    preview_parent = 0;
+    startup::state().test_show = false;
+    startup::state().test_item = 0;
+    startup::state().preview_parent = 0;
     supercfg_owned = false;
     if (tokens.empty()) {
-        start_mode = StartMode::SuperCfgDialog;
+        startup::state().start_mode = StartMode::SuperCfgDialog;
         return;
     }
     // The first character (normally '/' or '-') is not looked at; a one-character token has no
@@ -66,33 +66,34 @@ void parse_command_line(const char* text) {
         first.size() < 2 ? '\0' : char(std::tolower(static_cast<unsigned char>(first[1])));
     switch (letter) {
         case 'c':
-            start_mode = StartMode::SuperCfgDialog;
+            startup::state().start_mode = StartMode::SuperCfgDialog;
             supercfg_owned = true;
             break;
         case 'v':
-            start_mode = StartMode::ConfigureDialog;
+            startup::state().start_mode = StartMode::ConfigureDialog;
             break;
         case 'w':
-            start_mode = StartMode::WindowedShow;
+            startup::state().start_mode = StartMode::WindowedShow;
             break;
         case 's':
-            start_mode = StartMode::SaverShow;
+            startup::state().start_mode = StartMode::SaverShow;
             break;
         case 't':
-            start_mode = StartMode::SaverShow;
-            test_show = true;
-            if (count >= 3) test_item = read_decimal(tokens[1]);
+            startup::state().start_mode = StartMode::SaverShow;
+            startup::state().test_show = true;
+            if (count >= 3) startup::state().test_item = read_decimal(tokens[1]);
             break;
         case 'p':
-            start_mode = StartMode::Preview;
-            if (count >= 3) preview_parent = WindowHandle(uint32_t(read_decimal(tokens[1])));
+            startup::state().start_mode = StartMode::Preview;
+            if (count >= 3)
+                startup::state().preview_parent = WindowHandle(uint32_t(read_decimal(tokens[1])));
             break;
         case 'a':
-            start_mode = StartMode::PasswordRequest;
+            startup::state().start_mode = StartMode::PasswordRequest;
             if (count >= 3) (void)read_decimal(tokens[1]);
             break;
         default:
-            start_mode = StartMode::NoMode;
+            startup::state().start_mode = StartMode::NoMode;
             break;
     }
 }

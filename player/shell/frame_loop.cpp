@@ -68,7 +68,8 @@ LoopEnd run_windowed_loop(const AcceleratorTable* accelerators) {
         if (peek_message(&message, 0, 0, 0, PM_NOREMOVE)) {
             sound_keep_alive();
             if (get_message(&message, 0, 0, 0) == 0) return LoopEnd::normal;
-            if (accelerators && translate_accelerator(main_window, accelerators, &message))
+            if (accelerators &&
+                translate_accelerator(startup::state().main_window, accelerators, &message))
                 continue;
             translate_message(&message);
             dispatch_message(&message);
@@ -76,7 +77,7 @@ LoopEnd run_windowed_loop(const AcceleratorTable* accelerators) {
         }
         sound_keep_alive();
         if (render_when_idle) {
-            if (frame_tick(main_window) < 0) return LoopEnd::frame_failed;
+            if (frame_tick(startup::state().main_window) < 0) return LoopEnd::frame_failed;
             sleep_ms(current_sleep_time());
         } else {
             wait_message();
@@ -89,7 +90,7 @@ LoopEnd run_saver_loop() {
     for (;;) {
         while (!peek_message(&message, 0, 0, 0, PM_NOREMOVE)) {
             sound_keep_alive();
-            if (frame_tick(main_window) < 0) return LoopEnd::frame_failed;
+            if (frame_tick(startup::state().main_window) < 0) return LoopEnd::frame_failed;
             sleep_ms(current_sleep_time());
         }
         sound_keep_alive();

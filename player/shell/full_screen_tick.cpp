@@ -67,7 +67,7 @@ int32_t full_screen_tick() {
             load_playlist_entry(true);
             load_movie();
             compose_frame(nullptr, true, true, true);
-            fit_frame_size(display_width, display_height);
+            fit_frame_size(startup::state().display_width, startup::state().display_height);
             create_frame_surface(show::state().frame_width, show::state().frame_height);
             compose_frame(&picture, true, false, false);
             show::state().movie_changing = false;
@@ -80,13 +80,14 @@ int32_t full_screen_tick() {
     if (result < 0) return result;
 
     if (data::state().live_info_mode != 0) {
-        if (start_mode != StartMode::WindowedShow) {
+        if (startup::state().start_mode != StartMode::WindowedShow) {
             // Keep the line away from the cursor, so that it never sits under it.
             int32_t x = 0, y = 0;
-            if (read_cursor_position && read_cursor_position(&x, &y)) {
+            if (startup::state().read_cursor_position &&
+                startup::state().read_cursor_position(&x, &y)) {
                 if (y < 4)
                     info_y = show::state().frame_height - 50;
-                else if (y >= display_height - 4)
+                else if (y >= startup::state().display_height - 4)
                     info_y = 4;
             }
         }
@@ -94,10 +95,12 @@ int32_t full_screen_tick() {
         if (result < 0) return result;
     }
 
-    const bool small_preview = start_mode == StartMode::Preview && show::state().size_class < 2;
+    const bool small_preview =
+        startup::state().start_mode == StartMode::Preview && show::state().size_class < 2;
     const FramePlacement placement =
-        place_frame(data::state().live_fullscrn_blt_mode, display_width, display_height,
-                    show::state().frame_width, show::state().frame_height, small_preview);
+        place_frame(data::state().live_fullscrn_blt_mode, startup::state().display_width,
+                    startup::state().display_height, show::state().frame_width,
+                    show::state().frame_height, small_preview);
     if (placement.fill_bands) {
         result = fill_back(band_colour);
         if (result < 0) return result;

@@ -23,7 +23,7 @@ std::string error_box_text(int code) {
 
 int report_error(int code) {
     // Never a box over a full-screen show or inside the display settings.
-    if (full_screen || start_mode == StartMode::Preview || code < 1) return code;
+    if (full_screen || startup::state().start_mode == StartMode::Preview || code < 1) return code;
     message_box(0, error_box_text(code).c_str(), product_caption, MB_OK | MB_ICONSTOP);
     return code;
 }

@@ -59,7 +59,7 @@ void set_picture_size(WindowHandle window, int32_t index) {
     if (index == data::state().live_screensize_index) return;
     data::state().live_screensize_index = index;
     if (full_screen) {
-        fit_frame_size(display_width, display_height);
+        fit_frame_size(startup::state().display_width, startup::state().display_height);
         create_frame_surface(show::state().frame_width, show::state().frame_height);
     } else {
         set_up_display_for_show(window, SetupReason::SameMode);
@@ -83,10 +83,10 @@ void cycle_presentation_mode(WindowHandle window) {
 bool shared_key_up(WindowHandle window, uint32_t key) {
     switch (key) {
         case VK_LEFT:
-            movie_step_request = -1;
+            startup::state().movie_step_request = -1;
             return true;
         case VK_RIGHT:
-            movie_step_request = +1;
+            startup::state().movie_step_request = +1;
             return true;
         case 'M':
             data::state().settings.text_art_mode = (data::state().settings.text_art_mode + 1) % 5;
@@ -206,7 +206,7 @@ void reload_preview_settings() {
     load_transform_library();
     if (!changed) return;
     if (data::state().settings.screensize_index != last_applied_size_index) {
-        fit_frame_size(display_width, display_height);
+        fit_frame_size(startup::state().display_width, startup::state().display_height);
         create_frame_surface(show::state().frame_width, show::state().frame_height);
         last_applied_size_index = data::state().settings.screensize_index;
     }
@@ -249,7 +249,7 @@ int drain_messages(WindowHandle window, uint32_t message) {
 
 void close_saver() {
     close_allowed = true;
-    post_message(main_window, WM_CLOSE, 0, 0);
+    post_message(startup::state().main_window, WM_CLOSE, 0, 0);
 }
 
 void reset_show_input() {
@@ -265,7 +265,7 @@ LResult saver_procedure(WindowHandle window, uint32_t message, WParam wparam, LP
     switch (message) {
         case WM_CREATE:
             get_cursor_pos(&wake_reference);
-            if (start_mode == StartMode::SaverShow) hide_cursor();
+            if (startup::state().start_mode == StartMode::SaverShow) hide_cursor();
             return default_processing(window, message, wparam, lparam);
         case WM_DESTROY:
             post_quit_message(0);
@@ -278,17 +278,17 @@ LResult saver_procedure(WindowHandle window, uint32_t message, WParam wparam, LP
             drain_messages(window, WM_TIMER);
             return 0;
         case reload_settings_message:
-            if (start_mode == StartMode::Preview) reload_preview_settings();
+            if (startup::state().start_mode == StartMode::Preview) reload_preview_settings();
             drain_messages(window, reload_settings_message);
             return 0;
         case change_movie_message:
-            movie_change_request = true;
+            startup::state().movie_change_request = true;
             drain_messages(window, change_movie_message);
             return 0;
         default:
             break;
     }
-    if (start_mode == StartMode::Preview)
+    if (startup::state().start_mode == StartMode::Preview)
         return default_processing(window, message, wparam, lparam);
 
     switch (message) {
@@ -358,7 +358,8 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
             if (display) display->update_dest_rect();
             return default_processing(window, message, wparam, lparam);
         case WM_ACTIVATE:
-            window_active = low_word(wparam) != WA_INACTIVE && high_word(wparam) == 0;
+            startup::state().window_active =
+                low_word(wparam) != WA_INACTIVE && high_word(wparam) == 0;
             return default_processing(window, message, wparam, lparam);
         case WM_PAINT:
             if (!full_screen && display) display->present();
@@ -373,10 +374,10 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
             if (!full_screen) {
                 // The client area stays at the frame size: the window cannot be resized.
                 auto* info = reinterpret_cast<MinMaxInfo*>(lparam);
-                const Point size{display_width + 2 * get_system_metrics(SM_CXSIZEFRAME),
-                                 display_height + 2 * get_system_metrics(SM_CYSIZEFRAME) +
-                                     get_system_metrics(SM_CYCAPTION) +
-                                     get_system_metrics(SM_CYMENU)};
+                const Point size{
+                    startup::state().display_width + 2 * get_system_metrics(SM_CXSIZEFRAME),
+                    startup::state().display_height + 2 * get_system_metrics(SM_CYSIZEFRAME) +
+                        get_system_metrics(SM_CYCAPTION) + get_system_metrics(SM_CYMENU)};
                 info->min_track_size = size;
                 info->max_track_size = size;
                 return 0;
@@ -411,7 +412,8 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
             return default_processing(window, message, wparam, lparam);
         case WM_LBUTTONDOWN: {
             Point cursor;
-            if (get_cursor_pos(&cursor) && screen_to_client(main_window, &cursor)) {
+            if (get_cursor_pos(&cursor) &&
+                screen_to_client(startup::state().main_window, &cursor)) {
                 info_x = cursor.x;
                 info_y = cursor.y;
             }
@@ -423,17 +425,17 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
 }
 
 WindowHandle create_show_window(int show_command, const AcceleratorTable** accelerators) {
-    const bool windowed = start_mode == StartMode::WindowedShow;
+    const bool windowed = startup::state().start_mode == StartMode::WindowedShow;
     if (!register_show_class(windowed ? windowed_procedure : saver_procedure, true)) return 0;
     if (accelerators) *accelerators = load_accelerators(show_accelerator_resource);
     const int width = 1 + 2 * get_system_metrics(SM_CXSIZEFRAME);
     const int height = 1 + get_system_metrics(SM_CYCAPTION) + get_system_metrics(SM_CYMENU) +
                        2 * get_system_metrics(SM_CYSIZEFRAME);
-    WindowHandle window = create_window(0, show_window_class, show_title.c_str(),
+    WindowHandle window = create_window(0, show_window_class, startup::state().show_title.c_str(),
                                         WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
                                         CW_USEDEFAULT, CW_USEDEFAULT, width, height, 0, 0, nullptr);
     if (!window) return 0;
-    main_window = window;
+    startup::state().main_window = window;
     show_window(window, show_command);
     update_window(window);
     return window;
@@ -442,8 +444,8 @@ WindowHandle create_show_window(int show_command, const AcceleratorTable** accel
 WindowHandle create_preview_window(WindowHandle parent, int32_t width, int32_t height) {
     if (!register_show_class(saver_procedure, false)) return 0;
     WindowHandle window =
-        create_window(0, show_window_class, preview_title.c_str(), WS_CHILD | WS_VISIBLE, 0, 0,
-                      width, height, parent, 0, nullptr);
-    if (window) main_window = window;
+        create_window(0, show_window_class, startup::state().preview_title.c_str(),
+                      WS_CHILD | WS_VISIBLE, 0, 0, width, height, parent, 0, nullptr);
+    if (window) startup::state().main_window = window;
     return window;
 }

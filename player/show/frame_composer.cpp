@@ -28,7 +28,7 @@ T clamp_index(T index, int count) {
 
 // The bits per channel that the display (and the chosen colour depth) can show.
 int32_t precision_bits() {
-    int32_t p = display_bpp >= 24 ? 8 : display_bpp >= 15 ? 5 : 3;
+    int32_t p = startup::state().display_bpp >= 24 ? 8 : startup::state().display_bpp >= 15 ? 5 : 3;
     return std::min(
         p, depth_bits[clamp_index(data::state().settings.color_depth_index, depth_bits_count)] / 3);
 }
@@ -58,7 +58,7 @@ void run_emblem_cycle(uint32_t now) {
 void mouse_motion(int32_t* dx, int32_t* dy) {
     *dx = *dy = 0;
     int32_t x = 0, y = 0;
-    if (read_cursor_position && read_cursor_position(&x, &y)) {
+    if (startup::state().read_cursor_position && startup::state().read_cursor_position(&x, &y)) {
         // Until a position was taken (normally by the display set-up) there is nothing to
         // measure from: a first reading gives no motion rather than a jump from the origin.
         if (show::state().cursor_known) {
@@ -69,7 +69,8 @@ void mouse_motion(int32_t* dx, int32_t* dy) {
         show::state().last_cursor_y = y;
         show::state().cursor_known = true;
     }
-    if ((start_mode == StartMode::WindowedShow && !window_active) ||
+    if ((startup::state().start_mode == StartMode::WindowedShow &&
+         !startup::state().window_active) ||
         data::state().settings.enable_mouse_moving == 0) {
         *dx = *dy = 0;
     }
@@ -79,7 +80,7 @@ void mouse_motion(int32_t* dx, int32_t* dy) {
 
 void take_cursor_position() {
     int32_t x = 0, y = 0;
-    if (read_cursor_position && read_cursor_position(&x, &y)) {
+    if (startup::state().read_cursor_position && startup::state().read_cursor_position(&x, &y)) {
         show::state().last_cursor_x = x;
         show::state().last_cursor_y = y;
         show::state().cursor_known = true;
@@ -125,7 +126,8 @@ double movie_crop(int32_t width, int32_t height, CropMargins* margins) {
 }
 
 bool prepare_source(double zoom_x, double zoom_y, bool force) {
-    if (!force && !show::state().movie_changing && display_bpp == show::state().last_depth &&
+    if (!force && !show::state().movie_changing &&
+        startup::state().display_bpp == show::state().last_depth &&
         zoom_x == show::state().last_zoom_x && zoom_y == show::state().last_zoom_y) {
         return false;
     }
@@ -187,7 +189,7 @@ bool prepare_source(double zoom_x, double zoom_y, bool force) {
     uint32_t state = dither_picture(*show::state().source_picture, bits, 0);
     if (show::state().emblem_scaled) dither_picture(*show::state().emblem_scaled, bits, state);
 
-    show::state().last_depth = display_bpp;
+    show::state().last_depth = startup::state().display_bpp;
     show::state().last_zoom_x = zoom_x;
     show::state().last_zoom_y = zoom_y;
     return true;

@@ -45,12 +45,12 @@ class DataPlaylistTest : public DataPackTest {
         clock.install();
         data::state().settings = start_settings();
         data::state().supercfg = {2, 1, 1, 30, 1, 0};
-        start_mode = StartMode::SaverShow;
-        test_show = false;
-        test_item = 0;
-        preview_width = 0;
-        movie_step_request = 0;
-        movie_change_request = false;
+        startup::state().start_mode = StartMode::SaverShow;
+        startup::state().test_show = false;
+        startup::state().test_item = 0;
+        startup::state().preview_width = 0;
+        startup::state().movie_step_request = 0;
+        startup::state().movie_change_request = false;
         data::state().once_done = false;
         data::state().skip_next_advance = false;
         data::state().movie_start_time = 0;
@@ -253,8 +253,8 @@ TEST_F(DataPlaylistTest, IndexFieldsThatCannotTakeThreeCharactersStayAsTheyAre) 
 TEST_F(DataPlaylistTest, TestShowUsesItsItemAndShowsIt) {
     write_file(playlist_file, three_movies());
     write_supercfg(1, 3, 30, 1, 0);
-    test_show = true;
-    test_item = 42;
+    startup::state().test_show = true;
+    startup::state().test_item = 42;
     static int32_t shown = -1;
     data::state().show_test_item = [](int32_t item) { shown = item; };
     ASSERT_TRUE(load_playlist_entry(false));
@@ -279,11 +279,11 @@ TEST_F(DataPlaylistTest, SequentialOrderAndArrowsWrap) {
     write_supercfg(4, 4, 30, 0, 0);
     advance_movie();
     EXPECT_EQ(data::state().supercfg.Actrec, 1);
-    movie_step_request = -1;
+    startup::state().movie_step_request = -1;
     advance_movie();
     EXPECT_EQ(data::state().supercfg.Actrec, 4);
-    EXPECT_EQ(movie_step_request, 0);
-    movie_step_request = +1;
+    EXPECT_EQ(startup::state().movie_step_request, 0);
+    startup::state().movie_step_request = +1;
     EXPECT_TRUE(movie_change_due());
     EXPECT_EQ(data::state().supercfg.Actrec, 1);
     ASSERT_TRUE(load_supercfg());  // every change is saved
@@ -324,13 +324,13 @@ TEST_F(DataPlaylistTest, OnlyScreenSaversAndLargePreviewsChangeMovies) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.mode) * 1000 + c.width + c.test);
-        start_mode = c.mode;
-        test_show = c.test;
-        preview_width = c.width;
-        movie_change_request = true;
+        startup::state().start_mode = c.mode;
+        startup::state().test_show = c.test;
+        startup::state().preview_width = c.width;
+        startup::state().movie_change_request = true;
         EXPECT_EQ(movie_change_due(), c.changes);
-        EXPECT_FALSE(movie_change_request);
-        movie_step_request = 1;
+        EXPECT_FALSE(startup::state().movie_change_request);
+        startup::state().movie_step_request = 1;
         const int32_t before = data::state().supercfg.Actrec;
         EXPECT_EQ(movie_change_due(), c.changes);
         EXPECT_EQ(data::state().supercfg.Actrec != before, c.changes);
@@ -339,11 +339,11 @@ TEST_F(DataPlaylistTest, OnlyScreenSaversAndLargePreviewsChangeMovies) {
 
 TEST_F(DataPlaylistTest, ChangeRequestLoadsTheSameMovieAndOneMovieNeverChanges) {
     write_supercfg(2, 3, 0, 1, 0);
-    movie_change_request = true;
+    startup::state().movie_change_request = true;
     EXPECT_TRUE(movie_change_due());
     EXPECT_EQ(data::state().supercfg.Actrec, 2);
     write_supercfg(1, 1, 0, 1, 0);
-    movie_step_request = 1;
+    startup::state().movie_step_request = 1;
     EXPECT_FALSE(movie_change_due());
     EXPECT_EQ(data::state().supercfg.Actrec, 1);
 }

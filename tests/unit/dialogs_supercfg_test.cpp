@@ -83,7 +83,7 @@ class SuperCfgDialog : public DataPackTest {
     void SetUp() override {
         DataPackTest::SetUp();
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-        show_title = "Chromaflux 9 Lumivex Pack";
+        startup::state().show_title = "Chromaflux 9 Lumivex Pack";
         data::state().live_info_mode = 0;
         info_fixed = false;
     }

@@ -4,6 +4,7 @@
 // system memory, lost surfaces and their restore.
 
 #include "player/data/data_state.h"
+#include "player/startup/startup_state.h"
 #include "tests/unit/display_test_support.h"
 
 using namespace display_test;
@@ -26,9 +27,9 @@ TEST_F(DisplaySetUp, FullScreenKeepsTheDesktopsModeAndRefreshRate) {
     EXPECT_TRUE(full_screen);
     ASSERT_TRUE(display && frame_surface);
     EXPECT_EQ(display->windowed, 0);
-    EXPECT_EQ(display_width, 1280);
-    EXPECT_EQ(display_height, 1024);
-    EXPECT_EQ(display_bpp, 32);
+    EXPECT_EQ(startup::state().display_width, 1280);
+    EXPECT_EQ(startup::state().display_height, 1024);
+    EXPECT_EQ(startup::state().display_bpp, 32);
     EXPECT_TRUE(frame_format.is_standard());
     EXPECT_EQ(display->dest_rect, (Rect{0, 0, 1280, 1024}));
     // The mode is set again exactly, with the desktop's refresh rate.
@@ -66,9 +67,9 @@ TEST_F(DisplaySetUp, WithoutTheDesktopsModeEachDepthOf800x600IsTriedInTurn) {
         screen.refuse_800 = c.refused_800;
         ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
         EXPECT_TRUE(full_screen);
-        EXPECT_EQ(display_width, 800);
-        EXPECT_EQ(display_height, 600);
-        EXPECT_EQ(display_bpp, c.bpp);
+        EXPECT_EQ(startup::state().display_width, 800);
+        EXPECT_EQ(startup::state().display_height, 600);
+        EXPECT_EQ(startup::state().display_bpp, c.bpp);
         EXPECT_EQ(display->dest_rect, (Rect{0, 0, 800, 600}));
         EXPECT_EQ(screen.shown_width(), 800);
         DDPixelFormat f;
@@ -122,14 +123,14 @@ TEST_F(DisplaySetUp, WindowedShowFitsTheDesktopLessSixtyAndKeepsItsPlace) {
     data::state().movie_picture =
         gradient(1600, 1200);  // a large movie: its native frame exceeds the desktop
     full_screen = false;
-    start_mode = StartMode::WindowedShow;
+    startup::state().start_mode = StartMode::WindowedShow;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     ASSERT_GT(show::state().native_width, 964);
     EXPECT_LE(show::state().frame_width, 964);
     EXPECT_LE(show::state().frame_height, 708);
     EXPECT_TRUE(show::state().frame_width == 964 || show::state().frame_height == 708);
-    EXPECT_EQ(display_width, show::state().frame_width);
-    EXPECT_EQ(display_height, show::state().frame_height);
+    EXPECT_EQ(startup::state().display_width, show::state().frame_width);
+    EXPECT_EQ(startup::state().display_height, show::state().frame_height);
     // The client area is the frame, the back buffer too, the window stays where it was.
     Rect client = link.client(window);
     EXPECT_EQ(client.width(), show::state().frame_width);
@@ -146,7 +147,7 @@ TEST_F(DisplaySetUp, WindowedShowFitsTheDesktopLessSixtyAndKeepsItsPlace) {
 
 TEST_F(DisplaySetUp, AltEnterTwiceComesBackToThePlacementAndAModeChangeMovesTo60) {
     full_screen = false;
-    start_mode = StartMode::WindowedShow;
+    startup::state().start_mode = StartMode::WindowedShow;
     link.places[window].outer = Rect{300, 150, 301, 171};
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     const Rect placed = link.places[window].outer;
@@ -170,22 +171,22 @@ TEST_F(DisplaySetUp, AltEnterTwiceComesBackToThePlacementAndAModeChangeMovesTo60
     EXPECT_EQ(link.places[window].outer.left, 60);
     EXPECT_EQ(link.places[window].outer.top, 60);
     EXPECT_EQ(display->ddraw->test_cooperative_level(), DD_OK);
-    EXPECT_EQ(display_bpp, 16);
+    EXPECT_EQ(startup::state().display_bpp, 16);
     EXPECT_TRUE(frame_format.is_standard());
     EXPECT_EQ(frame_format.bits_per_pixel, 16);
 }
 
 TEST_F(DisplaySetUp, PreviewTakesTheParentsSizeAndReportsItsOwnCodes) {
-    start_mode = StartMode::Preview;
-    preview_width = 152;
-    preview_height = 112;
+    startup::state().start_mode = StartMode::Preview;
+    startup::state().preview_width = 152;
+    startup::state().preview_height = 112;
     WindowHandle child = make_window(WS_CHILD | WS_VISIBLE, window);
     ASSERT_NE(child, 0u);
     link.add(child, Rect{40, 30, 41, 31}, false);
     ASSERT_TRUE(set_up_display(child, SetupReason::Toggle));  // any reason: always the preview
     EXPECT_EQ(display->windowed, 1);
-    EXPECT_EQ(display_width, 152);
-    EXPECT_EQ(display_height, 112);
+    EXPECT_EQ(startup::state().display_width, 152);
+    EXPECT_EQ(startup::state().display_height, 112);
     EXPECT_EQ(display->dest_rect, (Rect{40, 30, 192, 142}));
     EXPECT_EQ(desc_of(display->back.get()).width, 152u);
     EXPECT_LE(show::state().frame_width, 152);
@@ -200,7 +201,7 @@ TEST_F(DisplaySetUp, PreviewTakesTheParentsSizeAndReportsItsOwnCodes) {
 
 TEST_F(DisplaySetUp, FrameSurfaceGoesToSystemMemoryWhenVideoMemoryIsShort) {
     full_screen = false;
-    start_mode = StartMode::WindowedShow;
+    startup::state().start_mode = StartMode::WindowedShow;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     // Room for the back buffer of a new device, none for a frame surface besides.
     const uint64_t back_bytes =
@@ -238,7 +239,7 @@ TEST_F(DisplaySetUp, LostScreenLosesTheSurfacesUntilItComesBack) {
     ASSERT_EQ(display->ddraw->restore_all_surfaces(), DD_OK);
     EXPECT_EQ(clear_surface(frame_surface->surface.get()), DD_OK);
     EXPECT_EQ(copy_frame_to_surface(&frame), 0);
-    Rect whole{0, 0, display_width, display_height};
+    Rect whole{0, 0, startup::state().display_width, startup::state().display_height};
     EXPECT_EQ(blit_to_back(whole), DD_OK);
     EXPECT_EQ(display->present(), DD_OK);
     EXPECT_EQ(read_pixel(screen.framebuffer(window), 640, 512), 0x336699u);

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "player/data/data_state.h"
+#include "player/startup/startup_state.h"
 #include "tests/unit/display_test_support.h"
 
 using namespace display_test;
@@ -21,8 +22,8 @@ class DisplayFrame : public DisplayFixture {
         full_screen = false;
         ASSERT_EQ(create_device(window, false, 64, 48, layout.bits_per_pixel, false), DD_OK);
         ASSERT_EQ(create_frame_surface(w, h), DD_OK);
-        display_width = w;
-        display_height = h;
+        startup::state().display_width = w;
+        startup::state().display_height = h;
     }
     // The surface's memory, locked for the callback.
     template <typename F>
@@ -72,7 +73,7 @@ TEST_F(DisplayFrame, EveryDepthGetsTheHandComputedPixel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         make_surface(c.layout, 5, 3);
-        EXPECT_EQ(display_bpp, c.layout.bits_per_pixel);
+        EXPECT_EQ(startup::state().display_bpp, c.layout.bits_per_pixel);
         EXPECT_EQ(frame_format.is_standard() ? '!' : '?', c.standard);
         Picture frame(5, 3, 0xFF8040);
         frame.row(1)[2] = 0x000000;

@@ -8,6 +8,7 @@
 
 #include "platform/ddraw/sdl_screen.h"
 #include "player/data/data_state.h"
+#include "player/startup/startup_state.h"
 #include "tests/unit/display_test_support.h"
 
 using namespace display_test;
@@ -30,7 +31,7 @@ class DisplayOnSdl : public ::testing::Test {
         data::state().settings = start_settings();
         data::state().live_screensize_index = 13;
         data::state().live_fullscrn_blt_mode = 0;
-        read_cursor_position = nullptr;
+        startup::state().read_cursor_position = nullptr;
         data::state().movie_number = 3;
         data::state().movie_style = 0;
         data::state().movie_picture = gradient(720, 540);
@@ -74,7 +75,9 @@ class DisplayOnSdl : public ::testing::Test {
     HRESULT show_frame(Picture** frame) {
         compose_frame(frame, true, false, false);
         if (HRESULT r = copy_frame_to_surface(*frame); r != 0) return r;
-        if (HRESULT r = blit_to_back(Rect{0, 0, display_width, display_height}); r != DD_OK) {
+        if (HRESULT r = blit_to_back(
+                Rect{0, 0, startup::state().display_width, startup::state().display_height});
+            r != DD_OK) {
             return r;
         }
         return display->present();
@@ -89,17 +92,17 @@ class DisplayOnSdl : public ::testing::Test {
 }  // namespace
 
 TEST_F(DisplayOnSdl, WindowedShowPresentsIntoTheWindow) {
-    start_mode = StartMode::WindowedShow;
+    startup::state().start_mode = StartMode::WindowedShow;
     full_screen = false;
     ASSERT_TRUE(set_up_display(handle, SetupReason::SameMode));
     ASSERT_EQ(display->windowed, 1);
-    EXPECT_EQ(display_bpp, sdl->desktop_mode().bits_per_pixel);
+    EXPECT_EQ(startup::state().display_bpp, sdl->desktop_mode().bits_per_pixel);
     Picture* frame = nullptr;
     ASSERT_EQ(show_frame(&frame), DD_OK);
     ASSERT_NE(frame, nullptr);
     // The back buffer has the frame's size; without a window layer to size the window, the
     // present stretches it over the client area as it is.
-    ASSERT_EQ(frame->width, display_width);
+    ASSERT_EQ(frame->width, startup::state().display_width);
     auto source = [&](int x, int y) {
         return frame->pixel(x * frame->width / 320, y * frame->height / 240);
     };
@@ -109,12 +112,12 @@ TEST_F(DisplayOnSdl, WindowedShowPresentsIntoTheWindow) {
 }
 
 TEST_F(DisplayOnSdl, ScreenSaverFlipsAtTheDesktopsMode) {
-    start_mode = StartMode::SaverShow;
+    startup::state().start_mode = StartMode::SaverShow;
     full_screen = true;
     ASSERT_TRUE(set_up_display(handle, SetupReason::SameMode));
     pump();
     ASSERT_EQ(display->windowed, 0);
-    EXPECT_EQ(display_width, sdl->desktop_mode().width);
+    EXPECT_EQ(startup::state().display_width, sdl->desktop_mode().width);
     Picture* frame = nullptr;
     HRESULT r = show_frame(&frame);
     if (r == DDERR_SURFACELOST) {

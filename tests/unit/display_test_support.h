@@ -94,8 +94,8 @@ class MemoryWindowLink : public DisplayWindowLink {
     }
     bool move_window(WindowHandle window, const Rect& rect, bool) override {
         Place& p = places[window];
-        p.outer = Rect{rect.left, rect.top, rect.left + display_width,
-                       rect.top + display_height + (p.menu ? menu_bar : 0)};
+        p.outer = Rect{rect.left, rect.top, rect.left + startup::state().display_width,
+                       rect.top + startup::state().display_height + (p.menu ? menu_bar : 0)};
         sync(window);
         return true;
     }
@@ -198,10 +198,10 @@ class DisplayFixture : public ::testing::Test {
         info_fixed = false;
         info_x = info_y = 4;
         art_offset = 0;
-        display_bpp = 32;
-        start_mode = StartMode::SaverShow;
+        startup::state().display_bpp = 32;
+        startup::state().start_mode = StartMode::SaverShow;
         full_screen = true;
-        read_cursor_position = nullptr;
+        startup::state().read_cursor_position = nullptr;
         data::state().movie_number = 3;
         data::state().movie_style = 0;
         data::state().movie_picture = gradient(720, 540);

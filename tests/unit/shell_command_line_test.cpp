@@ -59,10 +59,10 @@ TEST(ShellCommandLine, SwitchLettersAndSecondTokens) {
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.command_line);
         parse_command_line(c.command_line);
-        EXPECT_EQ(start_mode, c.mode);
-        EXPECT_EQ(test_show, c.test);
-        EXPECT_EQ(test_item, c.item);
-        EXPECT_EQ(preview_parent, c.parent);
+        EXPECT_EQ(startup::state().start_mode, c.mode);
+        EXPECT_EQ(startup::state().test_show, c.test);
+        EXPECT_EQ(startup::state().test_item, c.item);
+        EXPECT_EQ(startup::state().preview_parent, c.parent);
         EXPECT_EQ(supercfg_owned, c.owned);
     }
 }
@@ -70,11 +70,11 @@ TEST(ShellCommandLine, SwitchLettersAndSecondTokens) {
 TEST(ShellCommandLine, AParsedLineLeavesNothingOfTheOneBefore) {
     parse_command_line("/t 9");
     parse_command_line("/s");
-    EXPECT_FALSE(test_show);
-    EXPECT_EQ(test_item, 0);
+    EXPECT_FALSE(startup::state().test_show);
+    EXPECT_EQ(startup::state().test_item, 0);
     parse_command_line("/p 55");
     parse_command_line("/w");
-    EXPECT_EQ(preview_parent, 0u);
+    EXPECT_EQ(startup::state().preview_parent, 0u);
 }
 
 TEST(ShellCommandLine, TokensAreSplitAtWhiteSpaceAndLimited) {

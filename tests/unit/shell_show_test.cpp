@@ -10,6 +10,7 @@
 #include "player/shell/frame_loop.h"
 #include "player/shell/full_screen_tick.h"
 #include "player/shell/show_windows.h"
+#include "player/startup/startup_state.h"
 
 using namespace display_test;
 
@@ -19,7 +20,7 @@ class ShellShow : public DisplayFixture {
   protected:
     void SetUp() override {
         DisplayFixture::SetUp();
-        main_window = window;
+        startup::state().main_window = window;
         reset_show_input();
         reset_sound_keep_alive();
         data::state().settings.enable_hotkeys = 1;
@@ -73,7 +74,7 @@ TEST_F(ShellShow, AScreenTakenAwayMakesNoFrameUntilItComesBack) {
 
 TEST_F(ShellShow, AChangedModeSetsTheWindowedShowUpAgainAtSixtySixty) {
     full_screen = false;
-    start_mode = StartMode::WindowedShow;
+    startup::state().start_mode = StartMode::WindowedShow;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     ASSERT_EQ(frame_tick(window), 0);
     screen.set_desktop_mode(mode(1024, 768, 32));
@@ -85,7 +86,7 @@ TEST_F(ShellShow, AChangedModeSetsTheWindowedShowUpAgainAtSixtySixty) {
 
 TEST_F(ShellShow, AModeChangeThatCannotBeSetUpAgainFailsTheFrameAndEndsTheLoop) {
     full_screen = false;
-    start_mode = StartMode::WindowedShow;
+    startup::state().start_mode = StartMode::WindowedShow;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     screen.set_desktop_mode(mode(1024, 768, 32));
     // Neither the window nor full screen can be had any more.
@@ -204,10 +205,10 @@ TEST_F(ShellShow, ShowKeysCycleTheirModes) {
         EXPECT_TRUE(display && frame_surface);
     }
     key_up(VK_LEFT);
-    EXPECT_EQ(movie_step_request, -1);
+    EXPECT_EQ(startup::state().movie_step_request, -1);
     key_up(VK_RIGHT);
-    EXPECT_EQ(movie_step_request, 1);
-    movie_step_request = 0;
+    EXPECT_EQ(startup::state().movie_step_request, 1);
+    startup::state().movie_step_request = 0;
     for (uint32_t key : {VK_UP, VK_DOWN, VK_NUMPAD0, VK_NUMPAD9, VK_F1, VK_F8})
         key_up(key);
     EXPECT_FALSE(close_posted());
@@ -249,14 +250,14 @@ TEST_F(ShellShow, PrivateMessagesAreCoalesced) {
     Message m;
     ASSERT_TRUE(peek_message(&m, window, change_movie_message, change_movie_message, PM_REMOVE));
     saver_procedure(m.window, m.message, m.wparam, m.lparam);
-    EXPECT_TRUE(movie_change_request);
+    EXPECT_TRUE(startup::state().movie_change_request);
     EXPECT_FALSE(peek_message(&m, window, change_movie_message, change_movie_message, PM_NOREMOVE));
-    movie_change_request = false;
+    startup::state().movie_change_request = false;
     EXPECT_EQ(drain_messages(window, WM_TIMER), 0);
 }
 
 TEST_F(ShellShow, TheWindowedShowKnowsOnlyItsFewKeys) {
-    start_mode = StartMode::WindowedShow;
+    startup::state().start_mode = StartMode::WindowedShow;
     full_screen = false;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     windowed_procedure(window, WM_KEYUP, 'M', 0);
@@ -273,8 +274,9 @@ TEST_F(ShellShow, TheWindowedShowKnowsOnlyItsFewKeys) {
     // The client area cannot be resized away from the frame size.
     MinMaxInfo info;
     windowed_procedure(window, WM_GETMINMAXINFO, 0, LParam(&info));
-    EXPECT_EQ(info.min_track_size.x, display_width);
-    EXPECT_EQ(info.max_track_size.y, display_height + get_system_metrics(SM_CYMENU));
+    EXPECT_EQ(info.min_track_size.x, startup::state().display_width);
+    EXPECT_EQ(info.max_track_size.y,
+              startup::state().display_height + get_system_metrics(SM_CYMENU));
     windowed_procedure(window, WM_COMMAND, command_exit, 0);
     EXPECT_TRUE(close_posted());
 }

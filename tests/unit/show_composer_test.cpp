@@ -48,9 +48,9 @@ class Composer : public ::testing::Test {
         data::state().settings = start_settings();
         data::state().settings.color_source_mode = 0;
         data::state().live_screensize_index = 13;
-        display_bpp = 32;
-        start_mode = StartMode::SaverShow;
-        read_cursor_position = nullptr;
+        startup::state().display_bpp = 32;
+        startup::state().start_mode = StartMode::SaverShow;
+        startup::state().read_cursor_position = nullptr;
         data::state().movie_number = 3;
         data::state().movie_style = 0;
         data::state().movie_picture = gradient(720, 540);
@@ -60,7 +60,7 @@ class Composer : public ::testing::Test {
         show::state() = show::ShowState{};
         data::state().movie_picture.reset();
         data::state().emblem_picture.reset();
-        read_cursor_position = nullptr;
+        startup::state().read_cursor_position = nullptr;
     }
     VirtualClock clock{1'000'000};
 };
@@ -168,7 +168,7 @@ TEST_F(Composer, ForcedRebuildAtTheSameZoomStartsFromTheCaches) {
     ASSERT_TRUE(prepare_source(0.5, 0.5, false));
     EXPECT_EQ(show::state().source_picture->pixel(3, 3), rgb(9, 9, 9));
     EXPECT_FALSE(prepare_source(0.5, 0.5, false)) << "nothing changed";
-    display_bpp = 16;
+    startup::state().display_bpp = 16;
     EXPECT_TRUE(prepare_source(0.5, 0.5, false)) << "a new depth rebuilds";
 }
 
@@ -179,7 +179,7 @@ TEST_F(Composer, PrecisionFollowsTheDisplayAndTheSetting) {
         bool dithered;
     };
     for (Case c : {Case{32, 0, false}, {24, 1, true}, {16, 0, true}, {8, 0, true}}) {
-        display_bpp = c.bpp;
+        startup::state().display_bpp = c.bpp;
         data::state().settings.color_depth_index = c.depth_index;
         prepare_source(1.0, 1.0, true);
         bool flat = true;
@@ -240,7 +240,7 @@ double camera_after_mouse(VirtualClock& clock, bool cursor_moves) {
     show::state() = show::ShowState{};
     static int32_t cursor_x;
     cursor_x = 100;
-    read_cursor_position = [](int32_t* x, int32_t* y) {
+    startup::state().read_cursor_position = [](int32_t* x, int32_t* y) {
         *x = cursor_x;
         *y = 50;
         return true;
@@ -269,10 +269,10 @@ TEST_F(Composer, MouseSteersTheFirstCameraOnlyWhenAllowed) {
 
     // In a windowed show that is not the active window the mouse does nothing either.
     data::state().settings.enable_mouse_moving = 1;
-    start_mode = StartMode::WindowedShow;
-    window_active = false;
+    startup::state().start_mode = StartMode::WindowedShow;
+    startup::state().window_active = false;
     EXPECT_EQ(camera_after_mouse(clock, true), camera_after_mouse(clock, false));
-    window_active = true;
+    startup::state().window_active = true;
     EXPECT_NE(camera_after_mouse(clock, true), camera_after_mouse(clock, false));
 }
 
@@ -282,7 +282,7 @@ TEST_F(Composer, DisplaySetUpTakesTheCursorAsTheLastPosition) {
     data::state().settings.enable_mouse_moving = 1;
     static int32_t cursor_x;
     cursor_x = 100;
-    read_cursor_position = [](int32_t* x, int32_t* y) {
+    startup::state().read_cursor_position = [](int32_t* x, int32_t* y) {
         *x = cursor_x;
         *y = 50;
         return true;

@@ -15,6 +15,7 @@
 #include "common/scrambler_seeds.h"
 #include "platform/core/clock.h"
 #include "player/data/bmp_file.h"
+#include "player/data/data_state.h"
 #include "player/data/jpeg_decoder.h"
 #include "player/data/libraries.h"
 #include "player/data/movie.h"
@@ -25,7 +26,6 @@
 #include "player/startup/startup_state.h"
 #include "tools/cfxrender/label_font.h"
 #include "tools/cfxrender/png_file.h"
-#include "player/data/data_state.h"
 
 namespace {
 
@@ -256,9 +256,9 @@ std::string apply_settings_options(const Options& o) {
     }
     for (const auto& [option, value] : o.overrides)
         *setting_field(option) = value;
-    display_bpp = o.bpp;
+    startup::state().display_bpp = o.bpp;
     data::state().live_screensize_index = o.size_index;
-    start_mode = StartMode::SaverShow;
+    startup::state().start_mode = StartMode::SaverShow;
     return {};
 }
 
