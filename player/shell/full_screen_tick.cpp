@@ -10,6 +10,7 @@
 #include "player/display/display_device.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
+#include "player/shell/frame_stats.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
 
@@ -108,5 +109,7 @@ int32_t full_screen_tick() {
     result = blit_to_back(placement.dest);
     if (result < 0) return result;
     if (!display) return E_POINTER;
-    return display->present();
+    result = display->present();
+    if (result >= 0) note_frame_presented();
+    return result;
 }
