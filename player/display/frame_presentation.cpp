@@ -166,6 +166,32 @@ HRESULT fill_back(COLORREF colour) {
     return display->back->blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
+HRESULT fill_back_around(COLORREF colour, const Rect& kept) {
+    if (!display || !display->back) return E_POINTER;
+    SurfaceDesc desc = new_surface_desc();
+    if (HRESULT r = display->back->get_surface_desc(&desc); dd_failed(r)) return r;
+    const Rect whole{0, 0, int32_t(desc.width), int32_t(desc.height)};
+    const Rect inner = intersect_rect(kept, whole);
+    if (inner.empty()) return fill_back(colour);
+    const Rect bands[] = {
+        {whole.left, whole.top, whole.right, inner.top},
+        {whole.left, inner.bottom, whole.right, whole.bottom},
+        {whole.left, inner.top, inner.left, inner.bottom},
+        {inner.right, inner.top, whole.right, inner.bottom},
+    };
+    BltFx fx;
+    fx.fill_color = surface_pixel_of(display->back.get(), colour);
+    for (const Rect& band : bands) {
+        if (band.empty()) continue;
+        Rect r = band;
+        if (HRESULT result =
+                display->back->blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+            result < 0)
+            return result;
+    }
+    return DD_OK;
+}
+
 HRESULT blit_to_back(const Rect& rect) {
     if (!display || !display->back || !frame_surface || !frame_surface->surface) {
         return E_POINTER;

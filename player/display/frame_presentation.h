@@ -31,6 +31,9 @@ uint32_t surface_pixel_of(Surface* surface, COLORREF colour);
 
 // The whole back buffer of the display in one colour.
 HRESULT fill_back(COLORREF colour);
+// The back buffer but the rectangle in one colour: the bands around a frame that covers the
+// rectangle next, without filling what the frame overwrites.
+HRESULT fill_back_around(COLORREF colour, const Rect& kept);
 // The whole frame surface onto the rectangle of the back buffer, stretched when the sizes
 // differ.
 HRESULT blit_to_back(const Rect& rect);

@@ -103,7 +103,7 @@ int32_t full_screen_tick() {
                     startup::state().display_height, show::state().frame_width,
                     show::state().frame_height, small_preview);
     if (placement.fill_bands) {
-        result = fill_back(band_colour);
+        result = fill_back_around(band_colour, placement.dest);
         if (result < 0) return result;
     }
     result = blit_to_back(placement.dest);

@@ -306,6 +306,43 @@ TEST_F(DisplayFrame, FillAndBlitOnTheBackBuffer) {
     display->back->unlock(nullptr);
 }
 
+// The bands around a frame: every pixel outside the rectangle as fill_back gives it, the
+// rectangle as it was; a rectangle over the edge or outside leaves what lies inside.
+TEST_F(DisplayFrame, FillAroundTheFrameLeavesItsRectangle) {
+    make_surface(layout_rgb565(), 8, 4);
+    SurfaceDesc desc;
+    desc.size = DDSURFACEDESC2_SIZE;
+    auto back_pixels = [&] {
+        EXPECT_EQ(display->back->lock(nullptr, &desc, DDLOCK_WAIT), DD_OK);
+        PixelView back{static_cast<uint8_t*>(desc.surface), int(desc.width), int(desc.height),
+                       desc.pitch, layout_rgb565()};
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < back.height; ++y)
+            for (int x = 0; x < back.width; ++x)
+                pixels.push_back(read_pixel(back, x, y));
+        display->back->unlock(nullptr);
+        return pixels;
+    };
+    ASSERT_EQ(fill_back(0x204020), DD_OK);
+    const std::vector<uint32_t> band = back_pixels();
+    const Rect kept_rects[] = {
+        {16, 8, 32, 16}, {0, 0, 10, 48}, {50, 40, 90, 90}, {0, 0, 64, 48}, {100, 100, 120, 120}};
+    for (const Rect& kept : kept_rects) {
+        ASSERT_EQ(fill_back(0x000000), DD_OK);
+        ASSERT_EQ(fill_back_around(0x204020, kept), DD_OK);
+        const std::vector<uint32_t> got = back_pixels();
+        const Rect inner = intersect_rect(kept, Rect{0, 0, int(desc.width), int(desc.height)});
+        for (int y = 0; y < int(desc.height); ++y)
+            for (int x = 0; x < int(desc.width); ++x) {
+                const bool in = !inner.empty() && x >= inner.left && x < inner.right &&
+                                y >= inner.top && y < inner.bottom;
+                ASSERT_EQ(got[size_t(y) * desc.width + size_t(x)],
+                          in ? 0u : band[size_t(y) * desc.width + size_t(x)])
+                    << x << "," << y << " kept " << kept.left << "," << kept.top;
+            }
+    }
+}
+
 TEST_F(DisplayFrame, DepthTestBandsAndTheirReduction) {
     Picture exact(256, 7, 0);
     data::state().settings.color_depth_index = 0;  // 24 bits: nothing to reduce
