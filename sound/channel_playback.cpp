@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/common_state.h"
+#include "platform/core/clock.h"
 #include "sound/sound_state.h"
 
 namespace {
@@ -130,8 +132,8 @@ bool setup_channels() {
     });
 }
 
-void start_channels() {
-    set_level(sound::state().level);
+void start_channels(double fade) {
+    set_faded_level(sound::state().level, fade);
     for (auto& group : sound::state().channels) {
         for (Channel& channel : group) {
             if (channel.sound && channel.ready) channel.sound->play();
@@ -148,8 +150,12 @@ void stop_channels() {
 }
 
 void set_level(int32_t new_level) {
+    set_faded_level(new_level, 1.0);
+}
+
+void set_faded_level(int32_t new_level, double fade) {
     new_level = std::clamp(new_level, 0, 100);
-    const double scale = mix_scale(settings());
+    const double scale = mix_scale(settings()) * clamp_to(fade, 0.0, 1.0);
     for_each_bank_channel([new_level, scale](const SampleBank& bank, int, Channel& channel) {
         if (channel.sound) {
             double volume = new_level * bank.volume * settings().sound_volume * scale * 0.01;
@@ -157,6 +163,60 @@ void set_level(int32_t new_level) {
         }
         return true;
     });
+}
+
+namespace {
+
+bool switched_on(const SoundSettingsRecord& record) {
+    return record.enable_master != 0 && record.sound_allowed != 0;
+}
+
+// The record with another volume: what a change of volume alone leaves the same.
+bool same_but_volume(SoundSettingsRecord a, SoundSettingsRecord b) {
+    a.sound_volume = b.sound_volume = 0;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// One ramp: step k of ramp_steps gets fade(k), a pause between steps.
+template <class Fade>
+void ramp(Fade fade) {
+    for (int k = 1; k <= ramp_steps; ++k) {
+        fade(double(k) / ramp_steps);
+        sleep_ms(ramp_ms / ramp_steps);
+    }
+}
+
+}  // namespace
+
+bool change_playing_settings(const SoundSettingsRecord& before) {
+    SoundSettingsRecord& now = common::state().sound_settings;
+    const int32_t level = sound::state().level;
+    if (switched_on(before) && switched_on(now) && same_but_volume(before, now)) {
+        const double target = now.sound_volume;
+        ramp([&](double t) {
+            now.sound_volume = before.sound_volume + (target - before.sound_volume) * t;
+            set_level(level);
+        });
+        now.sound_volume = target;
+        set_level(level);
+        return true;
+    }
+    if (switched_on(before)) {
+        // The channels as they were set up: the old record until they are silent.
+        const SoundSettingsRecord after = now;
+        now = before;
+        ramp([&](double t) { set_faded_level(level, 1.0 - t); });
+        sleep_ms(settle_ms);
+        stop_channels();
+        now = after;
+    }
+    if (!switched_on(now)) return true;
+    if (!setup_channels()) return false;
+    set_faded_level(level, 0.0);
+    sleep_ms(settle_ms);
+    start_channels(0.0);
+    ramp([&](double t) { set_faded_level(level, t); });
+    return true;
 }
 
 void release_channels() {

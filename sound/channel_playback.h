@@ -35,8 +35,9 @@ struct ChannelParams {
 // cannot be created (no device, content no decoder recognises) or configured.
 bool setup_channels();
 
-// set_level with the generator's current level, then play every ready channel.
-void start_channels();
+// set_level with the generator's current level (times fade, 0 … 1), then play every ready
+// channel.
+void start_channels(double fade = 1.0);
 
 // Pauses every channel that has a sound.
 void stop_channels();
@@ -44,6 +45,20 @@ void stop_channels();
 // Volume of channels 0 … n − 1 of the enabled banks: level (clamped to 0 … 100) ×
 // bank volume × sound_volume × mix_scale × 0.01. Starts and stops nothing.
 void set_level(int32_t level);
+// The same, times fade (0 … 1): the channels' share of a ramp.
+void set_faded_level(int32_t level, double fade);
+
+// A changed record (the one held) takes over from `before` while the channels play, without a
+// click: a change of volume alone glides there; any other change fades the channels out,
+// sets them up again and fades them back in; the main switches fade out or in. Each ramp takes
+// ramp_ms, in ramp_steps steps (the mixer smooths each step). The mixer takes a gain in at its
+// next update, while a pause or a start acts at once: so a channel is paused only settle_ms
+// after its gain went to 0, and started only settle_ms after it was set to 0 (updates of the
+// wave and sound-card back ends come every 20 to 25 ms). False when the new setup fails.
+constexpr int ramp_ms = 30;
+constexpr int ramp_steps = 6;
+constexpr int settle_ms = 80;
+bool change_playing_settings(const SoundSettingsRecord& before);
 
 bool open_channel(Channel& channel, const std::shared_ptr<MemoryFile>& file);
 bool configure_channel(Channel& channel, const ChannelParams& params);

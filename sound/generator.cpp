@@ -68,14 +68,10 @@ LResult generator_window_proc(WindowHandle window, uint32_t message, WParam wpar
     switch (message) {
         case sound_reload_message:
             drop_queued_copies(window, message);
-            if (reload_sound_settings_if_changed()) {
-                if (!sound_switched_on())
-                    stop_channels();
-                else if (setup_channels())
-                    start_channels();
-                else
-                    end_loop("after a settings change, " + sound::state().end_reason);
-            }
+            // The channels change over without a click: they ramp, they are not cut.
+            if (const SoundSettingsRecord before = common::state().sound_settings;
+                reload_sound_settings_if_changed() && !change_playing_settings(before))
+                end_loop("after a settings change, " + sound::state().end_reason);
             return 0;
         case sound_keep_alive_message:
             drop_queued_copies(window, message);

@@ -29,7 +29,8 @@ struct Status {
 };
 
 // The 72-byte settings record with the fields a test changes.
-std::vector<uint8_t> settings_record(int32_t stay_running, int32_t enable_master) {
+std::vector<uint8_t> settings_record(int32_t stay_running, int32_t enable_master,
+                                     double volume = 0.5, int32_t channels = 2) {
     std::vector<uint8_t> record(72, 0);
     auto put32 = [&](size_t at, int32_t v) { std::memcpy(&record[at], &v, 4); };
     auto put64 = [&](size_t at, double v) { std::memcpy(&record[at], &v, 8); };
@@ -39,8 +40,8 @@ std::vector<uint8_t> settings_record(int32_t stay_running, int32_t enable_master
     put32(12, enable_master);
     put32(16, 1);
     put32(20, 1);
-    put64(36, 0.5);
-    put32(44, 2);
+    put64(36, volume);
+    put32(44, channels);
     put64(48, 1.0);
     put64(56, 1.0);
     return record;
@@ -285,6 +286,59 @@ TEST_F(SoundGenerator, EveryEndOfTheGeneratorWritesItsCodeAndReason) {
     EXPECT_EQ(text_of(pack.file("stderr")), "cfxsound: exit 2: sample bank " +
                                                 pack.file("datas.4") +
                                                 " holds no sound that can be played\n");
+}
+
+TEST_F(SoundGenerator, SettingsChangeOverWithoutAClick) {
+    write_file_bytes(pack.file("cfxsoundcfg.bin"), settings_record(1, 1));
+    start_generator();
+    auto watched_for = [&](int ms) {
+        for (int waited = 0; waited < ms; waited += 50) {
+            post(WM_APP + 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    watched_for(2500);
+    ASSERT_EQ(status().level, 100);
+    struct Change {
+        const char* what;
+        int32_t master;
+        double volume;
+        int32_t channels;
+    } changes[] = {
+        {"volume alone", 1, 0.9, 2},         {"channels and volume", 1, 0.7, 5},
+        {"main switch off", 0, 0.7, 5},      {"main switch on", 1, 0.7, 5},
+        {"back to two channels", 1, 0.7, 2},
+    };
+    for (const Change& c : changes) {
+        write_file_bytes(pack.file("cfxsoundcfg.bin"),
+                         settings_record(1, c.master, c.volume, c.channels));
+        post(WM_APP + 1);
+        watched_for(600);
+        EXPECT_EQ(status().playing, c.master ? c.channels : 0) << c.what;
+    }
+    // What was written before the end, which cuts the sound off.
+    const size_t written = size_t(std::filesystem::file_size(pack.file("out.wav")));
+    post(WM_APP + 4);
+    ASSERT_EQ(generator_exit(5000), 3);
+
+    // The loudest a 441 Hz sine of 0.5 can step from one sample to the next at volume 0.9 of
+    // the mix's headroom 0.3 is about 0.0085; a channel cut or restarted mid-wave steps by
+    // up to its whole amplitude.
+    Wav wav = read_wav(pack.file("out.wav"));
+    ASSERT_EQ(wav.channels, 2);
+    ASSERT_GT(wav.samples.size(), size_t(44100 * 2 * 4));
+    const size_t before_end = std::min(wav.samples.size(), (written - 100) / 2);
+    double largest_step = 0;
+    size_t at = 0;
+    for (size_t i = 2; i < before_end; ++i) {
+        double step = std::fabs(wav.samples[i] - wav.samples[i - 2]);
+        if (step > largest_step) {
+            largest_step = step;
+            at = i;
+        }
+    }
+    EXPECT_LT(largest_step, 0.015)
+        << "at " << double(at / 2) / 44100 << " s of " << double(before_end / 2) / 44100 << " s";
 }
 
 TEST_F(SoundGenerator, ExitCodesOfTheModes) {
