@@ -1,9 +1,11 @@
 #include "common/folders.h"
 
+#include <sys/stat.h>
 #include <cstring>
 #include <string>
 
 #include "common/record_file.h"
+#include "common/sound_link.h"
 #include "platform/core/program.h"
 #include "platform/core/registry.h"
 
@@ -59,10 +61,17 @@ const char* install_folder() {
     std::optional<RegistryKey> key = open_registry_key(pack_registry_key);
     if (!key) return store(install_folder_text, "");
     char value[registry_value_limit];
-    if (!query_registry_string(*key, "InstallPath", value, sizeof value)) {
-        return store(install_folder_text, "/");
-    }
-    return store(install_folder_text, std::string(value) + "/");
+    if (!query_registry_string(*key, "InstallPath", value, sizeof value))
+        return store(install_folder_text, "");
+    // Only a pack is taken: a folder named from wherever the program was started, or one
+    // without the sound player, would have programs run and files written outside any pack.
+    std::string folder = std::string(value) + "/";
+    if (folder[0] != '/') return store(install_folder_text, "");
+    std::string sound_player = folder + sound_player_name + executable_suffix();
+    struct stat info {};
+    if (stat(sound_player.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return store(install_folder_text, "");
+    return store(install_folder_text, folder);
 }
 
 const char* data_folder() {

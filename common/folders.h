@@ -13,7 +13,8 @@ const char* program_file_name(bool lower);
 
 // Worked out once per process. A program running from its installed place (the pack's "1/")
 // takes the folder above its own; otherwise the registry's "InstallPath" of the pack's key gives
-// it: "" when there is no key, "/" when the key has no readable value.
+// it when that is an absolute folder holding the sound player. "" (no install folder) when there
+// is no key, no readable value, or the value names no such folder.
 const char* install_folder();
 
 // install_folder followed by "1/".

@@ -1,10 +1,12 @@
 #include "common/sound_link.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "common/common_state.h"
+#include "common/folders.h"
 #include "platform/core/clock.h"
 #include "platform/core/process.h"
 #include "platform/core/program.h"
@@ -20,6 +22,11 @@ common::CommonState& link() {
 bool read_sound_settings(SoundSettingsRecord* scratch) {
     return read_format_record(link().sound_settings_path, scratch, sound_settings_size,
                               link().sound_settings.format);
+}
+
+// The sound player and its settings live only in a pack's folder, named in full.
+bool pack_folder_known(const char* folder) {
+    return folder && folder[0] == '/';
 }
 
 }  // namespace
@@ -87,9 +94,10 @@ bool post_to_sound_player(uint32_t message) {
 }
 
 bool start_sound_player(const char* folder, bool generator) {
-    std::string path = std::string(folder ? folder : "") + sound_player_name + executable_suffix();
-    // A bare name would be looked up in PATH; the player meant is the one in the current folder.
-    if (path.find('/') == std::string::npos) path = "./" + path;
+    // Only the pack's own sound player is ever run: never one found in the current folder or in
+    // PATH, which anybody may have put there.
+    if (!pack_folder_known(folder)) return false;
+    std::string path = std::string(folder) + sound_player_name + executable_suffix();
     if (path.size() > size_t(max_path_length)) return false;
     // An argument vector, not a command line: a folder with spaces in it stays one path.
     std::vector<std::string> argv{path};
@@ -102,6 +110,13 @@ bool start_sound_player(const char* folder, bool generator) {
 }
 
 bool ensure_sound_player(const char* folder) {
+    if (!pack_folder_known(folder)) {
+        std::fprintf(stderr,
+                     "%s: no sound: the pack's folder is not known (run the program from its "
+                     "pack, or give the pack's key an absolute InstallPath)\n",
+                     program_file_name(false));
+        return false;
+    }
     set_sound_settings_path(folder);
     if (!load_sound_settings()) {
         reset_sound_settings(true);

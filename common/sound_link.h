@@ -80,10 +80,12 @@ bool find_sound_player();
 bool post_to_sound_player(uint32_t message);
 
 // Starts folder + "cfxsound" with the one argument "gen" when generator is set (no argument
-// otherwise), gives it up to 50 ms and lets it run. False when it cannot be started or the path
-// would be longer than max_path_length.
+// otherwise), gives it up to 50 ms and lets it run. False when it cannot be started, the folder
+// is not absolute ("" included) or the path would be longer than max_path_length.
 bool start_sound_player(const char* folder, bool generator);
 
 // Makes sure that the folder holds a valid settings file and that a generator runs: one already
 // running is found at once; otherwise one is started and looked for after 500, 1000 and 2000 ms.
+// A folder that is not absolute ("": no pack known) gets nothing written and nothing started;
+// one line on standard error says why.
 bool ensure_sound_player(const char* folder);

@@ -49,34 +49,53 @@ TEST_F(FolderTest, ProgramInItsPackFolderFindsThePackAboveIt) {
     EXPECT_STREQ(program_file_name(false), "CfxPlayer");
 }
 
-TEST_F(FolderTest, ProgramElsewhereTakesTheRegistryValue) {
-    write_key("Other=x\nInstallPath=/srv/Savers/Pack\n");
+TEST_F(FolderTest, ProgramElsewhereTakesTheRegistryValueWhenItIsAPack) {
+    TempFolder pack, other;
+    std::ofstream(pack.file("cfxsound")) << "#!/bin/sh\n";
+    write_key("Other=x\nInstallPath=" + pack.path() + "\n");
     play("/usr/lib/savers/cfxplayer");
-    EXPECT_STREQ(install_folder(), "/srv/Savers/Pack/");
-    EXPECT_STREQ(data_folder(), "/srv/Savers/Pack/1/");
+    EXPECT_EQ(install_folder(), pack.folder());
+    EXPECT_EQ(data_folder(), pack.folder() + "1/");
 
     // Worked out once: a changed key is not seen by the same process.
-    write_key("InstallPath=/elsewhere\n");
-    EXPECT_STREQ(install_folder(), "/srv/Savers/Pack/");
+    write_key("InstallPath=" + other.path() + "\n");
+    EXPECT_EQ(install_folder(), pack.folder());
 }
 
-TEST_F(FolderTest, MissingKeyOrValue) {
+TEST_F(FolderTest, NoPackNoInstallFolder) {
     play("/usr/lib/savers/cfxplayer");
-    EXPECT_STREQ(install_folder(), "") << "no key: paths are relative to the current folder";
+    EXPECT_STREQ(install_folder(), "") << "no key";
     EXPECT_STREQ(data_folder(), "1/");
 
-    write_key("Something=else\n");
-    play("/usr/lib/savers/cfxplayer");
-    EXPECT_STREQ(install_folder(), "/") << "a key without the value";
+    TempFolder not_a_pack;
+    std::filesystem::create_directories(not_a_pack.file("cfxsound"));  // a folder, no program
+    struct Case {
+        const char* what;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"a key without the value", "Something=else\n"},
+        {"a relative value", "InstallPath=Pack\n"},
+        {"the current folder", "InstallPath=.\n"},
+        {"the root folder without a sound player", "InstallPath=\n"},
+        {"a folder without the sound player", "InstallPath=" + not_a_pack.file("cfxsound") + "\n"},
+        {"a folder whose sound player is a folder", "InstallPath=" + not_a_pack.path() + "\n"},
+    };
+    for (const Case& c : cases) {
+        write_key(c.key);
+        play("/usr/lib/savers/cfxplayer");
+        EXPECT_STREQ(install_folder(), "") << c.what;
+    }
 
     // The system-wide folder is searched after the user's own.
     std::filesystem::remove_all(config.file("Pictovia"));
-    TempFolder system;
+    TempFolder system, pack;
+    std::ofstream(pack.file("cfxsound")) << "#!/bin/sh\n";
     std::filesystem::create_directories(system.file("Pictovia"));
-    std::ofstream(system.file("Pictovia/CFX9Pack.reg")) << "InstallPath=/usr/share/pack\n";
+    std::ofstream(system.file("Pictovia/CFX9Pack.reg")) << "InstallPath=" + pack.path() + "\n";
     setenv("XDG_CONFIG_DIRS", (config.file("none") + ":" + system.path()).c_str(), 1);
     play("/usr/lib/savers/cfxplayer");
-    EXPECT_STREQ(install_folder(), "/usr/share/pack/");
+    EXPECT_EQ(install_folder(), pack.folder());
 }
 
 TEST_F(FolderTest, TooLongPathsComeBackEmpty) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -181,6 +182,23 @@ TEST_F(SoundLink, AnAbsentPlayerIsGivenUpAfterTwoSecondsWithDefaultsLeftBehind) 
     EXPECT_EQ(std::string(common::state().sound_settings_path), settings_file);
 }
 
+TEST_F(SoundLink, WithoutAPackFolderNothingIsWrittenOrStarted) {
+    install_stand_in();
+    std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(folder);
+    for (const char* none : {"", "./", "relative/"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ensure_sound_player(none)) << none;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("no sound"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one line";
+    }
+    std::filesystem::current_path(here);
+    EXPECT_FALSE(std::filesystem::exists(settings_file)) << "nothing written";
+    EXPECT_FALSE(std::filesystem::exists(folder + "started")) << "nothing started";
+    EXPECT_FALSE(find_sound_player());
+}
+
 TEST_F(SoundLink, ARunningGeneratorIsFoundAtOnceAndNothingIsStarted) {
     Process generator;
     ASSERT_TRUE(start_process({COMMON_SOUND_LINK_HELPER, "serve"}, &generator));
@@ -215,6 +233,12 @@ TEST_F(SoundLink, TheStartedPlayerIsTheFoldersProgramWithTheWordGen) {
     EXPECT_EQ(std::string(record.begin(), record.end()), folder + "cfxsound gen\n");
 
     EXPECT_FALSE(start_sound_player((pack.folder() + "absent/").c_str(), true));
+    // A program of the sound player's name in the current folder is never run.
+    std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(folder);
+    EXPECT_FALSE(start_sound_player("", true));
+    EXPECT_FALSE(start_sound_player("./", true));
+    std::filesystem::current_path(here);
     std::string deep = "/" + std::string(250, 'd') + "/";
     EXPECT_FALSE(start_sound_player(deep.c_str(), false)) << "longer than a path may be";
 }
