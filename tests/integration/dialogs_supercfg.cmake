@@ -1,6 +1,6 @@
 # End-to-end tests of the SuperCfg dialog and the About box: the real cfxplayer on Xvfb with
 # openbox, driven with xdotool, checked in the files it writes. Uses the player's fixture pack.
-foreach(case never movie escape preview_movie bad about)
+foreach(case never movie escape preview_movie experts bad about)
   add_test(NAME dialogs_supercfg_${case}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/dialogs_supercfg_test.sh ${case})
   set_tests_properties(dialogs_supercfg_${case} PROPERTIES

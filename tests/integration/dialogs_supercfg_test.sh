@@ -36,6 +36,7 @@ click_control() {
 
 click_ok() { click_control 9 9 68 15; }
 click_audio_expert() { click_control 87 9 68 15; }
+click_video_expert() { click_control 165 9 68 15; }
 click_preview_movie() { click_control 9 127 105 15; }
 
 # keys <key...>: pressed one after another into the focused window.
@@ -157,6 +158,33 @@ test_preview_movie() {
     expect_exit 0
     expect_field Actrec 3
     expect_field Once 1
+}
+
+test_experts() {
+    note "Audio expert saves first, opens the sound dialog in another process and stays open"
+    write_supercfg 2 20 30 1 0
+    open_supercfg
+    keys Tab Tab Tab space  # Once cleared
+    click_audio_expert
+    wait_window "CFX Sound Configure" 30 || fail "no sound dialog"
+    expect_field Once 0
+    kill -0 "$player_pid" 2>/dev/null || fail "the SuperCfg dialog went away"
+    note "Video expert opens the Configure dialog without waiting for it"
+    focus "$dialog_window"
+    click_video_expert
+    local i configure=""
+    for ((i = 0; i < 300; i++)); do
+        configure=$(windows_named "$title" | grep -v "^$dialog_window\$" | head -n1)
+        [ -n "$configure" ] && break
+        sleep 0.1
+    done
+    [ -n "$configure" ] || fail "no Configure dialog"
+    focus "$dialog_window"
+    keys Escape
+    expect_exit 0
+    expect_field Once 0
+    windows_named "$title" | grep -q "^$configure\$" || fail "the Configure dialog ended with it"
+    windows_named "CFX Sound Configure" | grep -q . || fail "the sound dialog ended with it"
 }
 
 # The viewable windows of the session, by id.
