@@ -2,7 +2,7 @@
 # with xdotool, read back from the files it writes and from screenshots. The pack is the shell
 # tests' fixture pack (made by shell.cmake, which is read after this file).
 foreach(case sizes contrast source_enabling cancel transform_skip live_preview apply_notifies
-        read_only twice scaled)
+        read_only twice scaled test_show)
   add_test(NAME dialogs_configure_${case}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/dialogs_configure_test.sh ${case} 24)
   set_tests_properties(dialogs_configure_${case} PROPERTIES

@@ -436,6 +436,52 @@ test_twice() {
     expect_field sp_contrast_level 0
 }
 
+# "Preview": a full-screen test show of the current Transform Library item, waited for; back in
+# the dialog the settings are read again, but the test show's info line stays its own.
+test_test_show() {
+    write_settings expert_mode=1 color_source_mode=3 enable_hotkeys=0 info_mode=0 \
+        sp_contrast_level=0
+    open_dialog
+    drag contrast 500 0 1000 left
+    press_at test_show
+    local child="" i
+    for ((i = 0; i < 100; i++)); do
+        child=$(pgrep -P "$player_pid" | head -n1)
+        [ -n "$child" ] && break
+        sleep 0.1
+    done
+    [ -n "$child" ] || fail "Preview started no test show"
+    local item
+    item=$(settings_field transform_library)
+    [ "$(tr '\0' ' ' </proc/"$child"/cmdline)" = "$player /t $item " ] ||
+        fail "the test show runs as $(tr '\0' ' ' </proc/"$child"/cmdline)"
+    expect_field sp_contrast_level -500 "saved before the test show"
+    read -r sw sh < <(screen_size)
+    local show=""
+    for ((i = 0; i < 300; i++)); do
+        show=$(xdotool search --onlyvisible --pid "$child" 2>/dev/null | head -n1)
+        [ -n "$show" ] &&
+            [ "$(xwininfo -id "$show" | awk '/^ *Width/ {print $NF}')" = "$sw" ] && break
+        show=""
+        sleep 0.1
+    done
+    [ -n "$show" ] || fail "the test show is not full screen"
+    wait_picture "200x200+$((sw / 2 - 100))+$((sh / 2 - 100))" 30 16 ||
+        fail "the test show shows nothing"
+    frames_drawn
+    kill -0 "$player_pid" || fail "the dialog ended with the test show running"
+    note "a key ends the test show; the dialog comes back"
+    xdotool key space
+    wait_for 20 sh -c "! kill -0 $child 2>/dev/null" || fail "the test show did not end"
+    [ "$(settings_field info_mode)" = 1 ] || note "the test show saved info mode $(settings_field info_mode)"
+    wait_picture "$(preview_region)" 30 || fail "the dialog's preview did not come back"
+    settle
+    close_with_ok
+    expect_field info_mode 0 "the test show's info line stays its own"
+    expect_field sp_contrast_level -500
+    expect_field transform_library "$item"
+}
+
 # save_dialog_shot <name>: the dialog's window as a picture under CFX_SCREENSHOT_DIR, when set.
 save_dialog_shot() {
     [ -n "${CFX_SCREENSHOT_DIR:-}" ] || return 0
