@@ -11,6 +11,7 @@
 #include "platform/core/process.h"
 #include "platform/core/program.h"
 #include "platform/window/message_queue.h"
+#include "platform/window/window_link.h"
 
 namespace {
 
@@ -123,6 +124,14 @@ bool ensure_sound_player(const char* folder) {
         save_sound_settings();
     }
     if (find_sound_player()) return true;
+    // Without the link a started generator could never be found, and each show would add one.
+    if (message_folder().empty()) {
+        std::fprintf(stderr,
+                     "%s: no sound: the message link folder is missing or not private to this "
+                     "user, so no sound player is started\n",
+                     program_file_name(false));
+        return false;
+    }
     start_sound_player(folder, true);
     sleep_ms(500);
     if (find_sound_player()) return true;

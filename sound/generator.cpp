@@ -9,6 +9,7 @@
 #include "platform/core/clock.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "platform/window/window_link.h"
 #include "sound/channel_playback.h"
 #include "sound/fader.h"
 #include "sound/sound_state.h"
@@ -124,6 +125,15 @@ int run_generator(GeneratorObserver observer) {
         return report_exit(exit_no_window,
                            "the sound window could not be created, so no player could reach "
                            "this generator");
+    }
+    // A generator nobody can find would only pile up beside the next one started.
+    if (!window_linked(window)) {
+        release_channels();
+        destroy_window(window);
+        unregister_class(sound_window_class);
+        return report_exit(exit_no_window,
+                           "the message link folder is missing or not private to this user, so "
+                           "no player could reach this generator");
     }
 
     reset_fader(time_get_time());

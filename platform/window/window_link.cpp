@@ -343,6 +343,13 @@ bool link_window(WindowState& state, WindowHandle window) {
     return true;
 }
 
+bool window_linked(WindowHandle window) {
+    WindowState& state = window_state();
+    std::lock_guard<std::mutex> guard(state.mutex);
+    auto it = state.windows.find(window);
+    return it != state.windows.end() && it->second.socket_fd >= 0;
+}
+
 void relink_window_text(WindowHandle window, const std::string& class_name,
                         const std::string& title, bool top_level) {
     std::string folder = message_folder();

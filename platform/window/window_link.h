@@ -62,6 +62,9 @@ std::string window_socket_path(WindowHandle window);
 // Called without the mutex; stores the socket in the record and starts the reader when needed.
 bool link_window(WindowState& state, WindowHandle window);
 
+// True when other processes can post to the window: it has its socket in the folder.
+bool window_linked(WindowHandle window);
+
 // Rewrites the description file after a title change (top-level windows only).
 void relink_window_text(WindowHandle window, const std::string& class_name,
                         const std::string& title, bool top_level);

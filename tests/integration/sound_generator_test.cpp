@@ -265,6 +265,17 @@ TEST_F(SoundGenerator, HelpPrintsTheUsageAndDoesNothingElse) {
     EXPECT_EQ(find_window(window_class, window_title), 0u);
 }
 
+TEST_F(SoundGenerator, AGeneratorNoPlayerCouldReachEndsAtOnce) {
+    // The link folder open to others, as another user could have left it.
+    const auto link = pack.file("run") + "/cfx9pack";
+    ASSERT_EQ(mkdir(link.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(link.c_str(), 0755), 0);
+    EXPECT_EQ(run_captured("timeout 10 '" + program + "' gen", pack), 1) << "124: it ran on";
+    EXPECT_NE(text_of(pack.file("stderr")).find("cfxsound: exit 1: the message link folder"),
+              std::string::npos)
+        << text_of(pack.file("stderr"));
+}
+
 TEST_F(SoundGenerator, EveryEndOfTheGeneratorWritesItsCodeAndReason) {
     ASSERT_EQ(
         std::system(("'" + program + "' gen 2>'" + pack.file("generator_stderr") + "' &").c_str()),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <csignal>
@@ -197,6 +198,19 @@ TEST_F(SoundLink, WithoutAPackFolderNothingIsWrittenOrStarted) {
     EXPECT_FALSE(std::filesystem::exists(settings_file)) << "nothing written";
     EXPECT_FALSE(std::filesystem::exists(folder + "started")) << "nothing started";
     EXPECT_FALSE(find_sound_player());
+}
+
+TEST_F(SoundLink, NoGeneratorIsStartedWhenTheLinkCannotWork) {
+    install_stand_in();
+    std::string link = runtime.path() + "/cfx9pack";
+    mkdir(link.c_str(), 0755);
+    chmod(link.c_str(), 0755);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ensure_sound_player(folder.c_str()));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no sound player is started"), std::string::npos) << said;
+    sleep_ms(300);
+    EXPECT_FALSE(std::filesystem::exists(folder + "started")) << "a generator nobody could find";
 }
 
 TEST_F(SoundLink, ARunningGeneratorIsFoundAtOnceAndNothingIsStarted) {
