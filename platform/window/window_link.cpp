@@ -284,17 +284,85 @@ bool parse_link_datagram(const uint8_t* payload, size_t payload_size, const uint
     return false;  // no credentials, no message
 }
 
+namespace {
+
+// A real folder of this user that nobody else may enter.
+bool private_folder(const std::string& folder) {
+    struct stat info {};
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// Made when missing; "" when what is there is not private to this user.
+std::string private_or_made(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0700) == 0) chmod(folder.c_str(), 0700);
+    return private_folder(folder) ? folder : std::string();
+}
+
+// Where the user's processes note the folder they share when the usual one in /tmp was taken:
+// a file in the user's own cache folder, which another user cannot plant.
+std::string fallback_record() {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return std::string();
+    std::string cache = std::string(home) + "/.cache";
+    mkdir(cache.c_str(), 0700);
+    return cache + "/cfx9pack-link-folder";
+}
+
+std::string recorded_folder(const std::string& record) {
+    int fd = open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::string();
+    char text[256];
+    ssize_t n = read(fd, text, sizeof text);
+    close(fd);
+    if (n <= 0 || size_t(n) >= sizeof text) return std::string();
+    std::string folder(text, size_t(n));
+    return folder[0] == '/' && private_folder(folder) ? folder : std::string();
+}
+
+// Without a runtime folder: /tmp/cfx9pack-<uid> (in $TMPDIR when set) when it is this user's own;
+// when another user made it first, a fresh private folder whose name is recorded for the user's
+// other processes.
+std::string temporary_base() {
+    const char* base = std::getenv("TMPDIR");
+    return base && base[0] == '/' ? std::string(base) : std::string("/tmp");
+}
+
+std::string shared_tmp_folder() {
+    const std::string name = temporary_base() + "/cfx9pack-" + std::to_string(geteuid());
+    std::string usual = private_or_made(name);
+    if (!usual.empty()) return usual;
+    std::string record = fallback_record();
+    if (record.empty()) return std::string();
+    std::string folder = recorded_folder(record);
+    if (!folder.empty()) return folder;
+    std::string pattern = name + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) return std::string();
+    // Written aside and renamed, so that a reader never sees half a name. Two processes that
+    // got here at once each record theirs; both then take whichever was recorded last.
+    std::string temporary = record + "." + std::to_string(getpid()) + ".tmp";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return std::string();
+    bool written = write(fd, pattern.data(), pattern.size()) == ssize_t(pattern.size());
+    close(fd);
+    if (!written || rename(temporary.c_str(), record.c_str()) != 0) {
+        unlink(temporary.c_str());
+        rmdir(pattern.c_str());
+        return std::string();
+    }
+    folder = recorded_folder(record);
+    if (folder != pattern) rmdir(pattern.c_str());
+    return folder;
+}
+
+}  // namespace
+
 std::string message_folder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = runtime && runtime[0] == '/'
-                             ? std::string(runtime) + "/cfx9pack"
-                             : "/tmp/cfx9pack-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) == 0) chmod(folder.c_str(), 0700);
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0)
-        return std::string();
-    return folder + "/";
+                             ? private_or_made(std::string(runtime) + "/cfx9pack")
+                             : shared_tmp_folder();
+    return folder.empty() ? folder : folder + "/";
 }
 
 std::string window_socket_path(WindowHandle window) {

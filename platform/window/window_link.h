@@ -50,9 +50,11 @@ bool parse_link_datagram(const uint8_t* payload, size_t payload_size, const uint
                          size_t control_size, int flags, WindowHandle window, uint32_t user,
                          LinkPost* post);
 
-// The private folder, ending with '/': $XDG_RUNTIME_DIR/cfx9pack/, or /tmp/cfx9pack-<uid>/ when
-// the runtime folder is not set. Made with mode 0700 when missing; "" when it is not a real
-// folder of this user closed to everybody else.
+// The private folder, ending with '/': $XDG_RUNTIME_DIR/cfx9pack/, or /tmp/cfx9pack-<uid>/ ($TMPDIR
+// for /tmp when set) when the runtime folder is not set. Made with mode 0700 when missing; "" when
+// it is not a real folder of this user closed to everybody else. When /tmp/cfx9pack-<uid> was made
+// by somebody else, a fresh private folder /tmp/cfx9pack-<uid>-XXXXXX is taken instead, its name
+// kept in $HOME/.cache/cfx9pack-link-folder for the user's other processes.
 std::string message_folder();
 
 // The socket of the window inside the folder ("" when the folder is unusable).

@@ -110,10 +110,74 @@ TEST_F(WindowLink, TheFolderIsPrivateToTheUser) {
     EXPECT_EQ(message_folder(), own + "/") << "made when missing";
 
     unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("TMPDIR");
     std::string fallback = "/tmp/cfx9pack-" + std::to_string(geteuid()) + "/";
     EXPECT_EQ(message_folder(), fallback);
     setenv("XDG_RUNTIME_DIR", "relative/path", 1);
     EXPECT_EQ(message_folder(), fallback) << "a relative runtime folder counts as none";
+}
+
+// Without a runtime folder, a /tmp folder of the user's name that somebody else made or opened is
+// never used: the user's processes share a fresh private one, recorded in the user's cache.
+TEST(LinkFolder, AnotherUsersFolderInTmpIsReplacedByAPrivateOneAllProcessesShare) {
+    TempFolder tmp, home;
+    const char* own_home = std::getenv("HOME");
+    const std::string saved_home = own_home ? own_home : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    setenv("HOME", home.path().c_str(), 1);
+    const std::string usual = tmp.path() + "/cfx9pack-" + std::to_string(geteuid());
+    const std::string record = home.path() + "/.cache/cfx9pack-link-folder";
+    EXPECT_EQ(message_folder(), usual + "/") << "the user's own folder is the usual one";
+
+    struct Case {
+        const char* what;
+        void (*spoil)(const std::string& usual, const std::string& tmp);
+    };
+    const Case cases[] = {
+        {"open to others",
+         [](const std::string& u, const std::string&) { chmod(u.c_str(), 0755); }},
+        {"a link",
+         [](const std::string& u, const std::string& t) {
+             rmdir(u.c_str());
+             mkdir((t + "/mine").c_str(), 0700);
+             symlink((t + "/mine").c_str(), u.c_str());
+         }},
+        {"another user's",
+         [](const std::string& u, const std::string&) {
+             unlink(u.c_str());
+             mkdir(u.c_str(), 0700);
+             if (chown(u.c_str(), nobody_uid, nobody_gid) != 0) chmod(u.c_str(), 0777);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil(usual, tmp.path());
+        unlink(record.c_str());
+        std::string taken = message_folder();
+        ASSERT_EQ(taken.rfind(usual + "-", 0), 0u) << taken;
+        struct stat info {};
+        ASSERT_EQ(lstat(taken.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_uid, geteuid());
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(message_folder(), taken) << "the recorded folder is shared";
+
+        // Another process of the user finds the same folder.
+        pid_t child = fork();
+        if (child == 0) _exit(message_folder() == taken ? 0 : 1);
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        // A recorded folder that went, or was opened, is replaced by a fresh one.
+        chmod(taken.c_str(), 0755);
+        std::string fresh = message_folder();
+        EXPECT_NE(fresh, taken);
+        EXPECT_EQ(fresh.rfind(usual + "-", 0), 0u) << fresh;
+    }
+    unsetenv("TMPDIR");
+    setenv("HOME", saved_home.c_str(), 1);
 }
 
 TEST_F(WindowLink, TwoProcessesFindEachOtherAndExchangePosts) {
