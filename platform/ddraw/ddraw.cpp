@@ -81,7 +81,9 @@ void lose_surfaces(DeviceState& d) {
     }
 }
 
-// Looks at the screen: a lost exclusive screen or a changed desktop loses the video surfaces.
+// Looks at the screen: a lost exclusive screen or a changed desktop loses the video surfaces. An
+// exclusive device at the desktop's size sees another program's mode change as a windowed one
+// does; one that set a size of its own changed the desktop itself.
 void refresh(DeviceState& d) {
     if (!d.alive || !d.screen || d.level == 0) return;
     if (d.exclusive) {
@@ -92,7 +94,10 @@ void refresh(DeviceState& d) {
         } else if (held) {
             d.screen_lost = false;
         }
-    } else if (!d.wrong_mode && !same_mode(d.screen->desktop_mode(), d.desktop)) {
+    }
+    const bool own_size = d.mode.width != d.desktop.width || d.mode.height != d.desktop.height;
+    if (d.exclusive && d.mode_set && own_size) return;
+    if (!d.wrong_mode && !same_mode(d.screen->desktop_mode(), d.desktop)) {
         d.wrong_mode = true;
         ++d.mode_serial;
         lose_surfaces(d);
@@ -475,6 +480,7 @@ HRESULT DirectDraw::set_cooperative_level(WindowHandle window, uint32_t flags) {
             d.desktop = desktop;
             d.mode = desktop;
             d.mode_set = false;
+            d.wrong_mode = false;
         }
         d.exclusive = true;
         exclusive_owner = &d;
@@ -690,8 +696,9 @@ HRESULT DirectDraw::test_cooperative_level() {
     DeviceState& d = *state_;
     if (!d.screen) return DDERR_GENERIC;
     refresh(d);
-    if (d.exclusive) return d.screen_lost ? DDERR_NOEXCLUSIVEMODE : DD_OK;
-    if (exclusive_owner && exclusive_owner != &d) return DDERR_EXCLUSIVEMODEALREADYSET;
+    if (d.exclusive && d.screen_lost) return DDERR_NOEXCLUSIVEMODE;
+    if (!d.exclusive && exclusive_owner && exclusive_owner != &d)
+        return DDERR_EXCLUSIVEMODEALREADYSET;
     if (d.wrong_mode) return DDERR_WRONGMODE;
     return DD_OK;
 }

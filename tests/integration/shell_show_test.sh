@@ -258,6 +258,36 @@ test_mode_change() {
     focus "$found_window"
     xdotool key --window "$found_window" Escape
     expect_no_box 0
+
+    note "under the screen saver: the full-screen show takes the new mode too"
+    xrandr --output screen --mode 1024x768 || fail "xrandr could not go back to 1024 x 768"
+    # Unzoomed, the frame sits in the middle of the screen between bands of one colour.
+    saver_session max_mouse_move=2 fullscrn_blt_mode=2 screensize_index=11
+    local centre
+    centre=$(frame_centre_x "$(shot saver-1024)" 384)
+    [ "$centre" -ge 508 ] && [ "$centre" -le 516 ] || fail "the frame is not centred on 1024: $centre"
+    xrandr --output screen --mode 800x600_60 || fail "xrandr could not change the mode"
+    local tries
+    for ((tries = 0; tries < 40; tries++)); do
+        centre=$(frame_centre_x "$(shot saver-800)" 350)
+        [ "$centre" -ge 396 ] && [ "$centre" -le 404 ] && break
+        frames_drawn || fail "the screen saver stopped drawing"
+    done
+    [ $tries -lt 40 ] || fail "the frame is placed for another screen: its middle is at $centre"
+    still_running || fail "the screen saver ended"
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+}
+
+# frame_centre_x <screenshot> <row>: the middle, across the screen, of what is not the band
+# colour on that row.
+frame_centre_x() {
+    convert "$1" -crop "$(identify -format %w "$1")x1+0+$2" +repage -depth 8 txt:- | perl -ne '
+        next unless /^(\d+),\d+: \((\d+),(\d+),(\d+)/;
+        next if abs($2 - 32) <= 8 && abs($3 - 64) <= 8 && abs($4 - 32) <= 8;
+        $first = $1 unless defined $first;
+        $last = $1;
+        END { print defined $first ? int(($first + $last) / 2) : -1, "\n" }'
 }
 
 # saver_session <settings...>: a screen saver with these settings, full screen; its window in

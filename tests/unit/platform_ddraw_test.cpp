@@ -470,6 +470,21 @@ TEST_F(DirectDrawTest, ADesktopModeChangeAnswersWrongModeUntilTheDeviceIsMadeAga
     EXPECT_EQ(pf.rgb_bit_count, 16u);
 }
 
+TEST_F(DirectDrawTest, AFullScreenDeviceSeesAModeSetByAnotherProgramAsAWrongMode) {
+    auto dd = make_device(DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+    // The full-screen show sets the desktop's own mode.
+    ASSERT_EQ(dd->set_display_mode(1024, 768, 32, 0, 0), DD_OK);
+    auto video = make(*dd, offscreen_desc(16, 16));
+    EXPECT_EQ(dd->test_cooperative_level(), DD_OK);
+    screen.set_desktop_mode(mode(800, 600, 16, layout_rgb565()));
+    EXPECT_EQ(dd->test_cooperative_level(), DDERR_WRONGMODE);
+    EXPECT_EQ(video->is_lost(), DDERR_SURFACELOST);
+    dd.reset();
+    // Made again, at the new mode, it is content.
+    auto again = make_device(DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+    EXPECT_EQ(again->test_cooperative_level(), DD_OK);
+}
+
 TEST_F(DirectDrawTest, SettingAModeLosesTheSurfacesMadeBefore) {
     auto dd = make_device(DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
     auto early = make(*dd, offscreen_desc(16, 16));
