@@ -290,6 +290,23 @@ frame_centre_x() {
         END { print defined $first ? int(($first + $last) / 2) : -1, "\n" }'
 }
 
+# A screen too low for the window the frame size would want (944 x 728 on 1024 x 768): the
+# window is fitted inside the screen with a smaller frame, and the picture fills it.
+test_small_screen() {
+    start_player /w
+    wait_window "$title" 30 || fail "no show window"
+    local window=$found_window x y w h
+    placed_window "$window"
+    read -r x y w h <<<"$placed"
+    note "window at $x $y, $w x $h on 1280 x 720"
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1280 ] && [ $((y + h)) -le 720 ] ||
+        fail "the window is not inside the screen: $x $y, $w x $h"
+    wait_picture "$((w - 2))x$((h - 30))+$((x + 1))+$((y + 25))" || fail "no picture in the window"
+    focus "$window"
+    xdotool key --window "$window" Escape
+    expect_no_box 0
+}
+
 # saver_session <settings...>: a screen saver with these settings, full screen; its window in
 # saver_window.
 saver_session() {
@@ -738,6 +755,9 @@ test_signals() {
     [ -z "$(link_files_of "$player_pid")" ] || fail "the preview left $(link_files_of "$player_pid")"
 }
 
-start_session "$depth"
+case "$case_name" in
+    small_screen) start_session "$depth" 1280x720 ;;
+    *) start_session "$depth" ;;
+esac
 "test_$case_name"
 note "passed"
