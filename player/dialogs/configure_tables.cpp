@@ -49,19 +49,19 @@ const char* label_of(const LabelTable& table, int32_t value) {
 }
 
 SliderSpec slider_specs[slider_entry_count] = {
-    {0, 13, 1, 1, 2010, 2030, 2020, "Resolution, pix", 0},
-    {0, 8, 1, 1, 2011, 2031, 2021, "Effects Level", 0},
-    {0, 3, 1, 1, 2012, 2032, 2022, "Color Source", 0},
-    {0, 1000, 1, 10, 2013, 2033, 2023, "S-Contrast Correction", 0},
-    {0, 14, 1, 4, 2014, 2034, 2024, "Sleep Time", 0},
-    {0, 0, 1, 0, 2015, 2035, 2025, "Color Library item for 0% Mix", 0},
-    {0, 20000, 1, 100, 2016, 2036, 2026, "Mix Level", 0},
-    {0, 0, 1, 0, 2017, 2037, 2027, "Transform Library item", 0},
-    {0, 1000, 1, 10, 2018, 2038, 2028, "S-Brightness Level", 0},
-    {0, 0, 1, 0, 2019, 2039, 2029, "Color Library item for -100% Mix", 0},
-    {0, 8, 1, 1, 2045, 2047, 2046, "Random Gen's Power", 0},
-    {0, 13, 1, 4, 2040, 2049, 2048, "Transform item Renew Time", 0},
-    {0, 4, 1, 1, 2050, 2052, 2051, "Monitor Color Depth, bits", 0},
+    {0, 13, 1, 1, 2010, 2030, 2020, 0, "Resolution, pix"},
+    {0, 8, 1, 1, 2011, 2031, 2021, 0, "Effects Level"},
+    {0, 3, 1, 1, 2012, 2032, 2022, 0, "Color Source"},
+    {0, 1000, 1, 10, 2013, 2033, 2023, 0, "S-Contrast Correction"},
+    {0, 14, 1, 4, 2014, 2034, 2024, 0, "Sleep Time"},
+    {0, 0, 1, 0, 2015, 2035, 2025, 0, "Color Library item for 0% Mix"},
+    {0, 20000, 1, 100, 2016, 2036, 2026, 0, "Mix Level"},
+    {0, 0, 1, 0, 2017, 2037, 2027, 0, "Transform Library item"},
+    {0, 1000, 1, 10, 2018, 2038, 2028, 0, "S-Brightness Level"},
+    {0, 0, 1, 0, 2019, 2039, 2029, 0, "Color Library item for -100% Mix"},
+    {0, 8, 1, 1, 2045, 2047, 2046, 0, "Random Gen's Power"},
+    {0, 13, 1, 4, 2040, 2049, 2048, 0, "Transform item Renew Time"},
+    {0, 4, 1, 1, 2050, 2052, 2051, 0, "Monitor Color Depth, bits"},
 };
 
 int32_t& slider_setting(SettingsRecord& r, int entry) {

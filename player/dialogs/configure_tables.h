@@ -12,8 +12,8 @@
 struct SliderSpec {
     int32_t minimum, maximum, line, page;
     int slider_id, caption_id, value_id;
-    const char* caption;
     int32_t position;  // as last read from the slider
+    const char* caption;
 };
 
 // The slider entries by their place in the table.

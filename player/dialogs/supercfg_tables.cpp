@@ -42,9 +42,9 @@ int32_t change_time_at(int position) {
 
 SliderSpec supercfg_sliders[supercfg_slider_count] = {
     {0, change_time_count - 1, 1, 5, supercfg_interval_slider_id, 2063, supercfg_interval_label_id,
-     "change Movie each", 0},
-    {0, 0, 1, 10, supercfg_movie_slider_id, supercfg_movie_caption_id, supercfg_movie_label_id,
-     "Movie Number", 0},
+     0, "change Movie each"},
+    {0, 0, 1, 10, supercfg_movie_slider_id, supercfg_movie_caption_id, supercfg_movie_label_id, 0,
+     "Movie Number"},
 };
 
 const SuperCfgCheck supercfg_checks[supercfg_check_count] = {
