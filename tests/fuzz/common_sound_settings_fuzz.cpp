@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_sound_settings(false);
     const bool taken = load_sound_settings();
     // The record is its first 72 bytes; what follows them is not read.
-    if (taken != (size >= size_t(sound_settings_size) && data[0] == 1 && !data[1] && !data[2] &&
-                  !data[3]))
+    if (taken !=
+        (size >= size_t(sound_settings_size) && data[0] == 1 && !data[1] && !data[2] && !data[3]))
         __builtin_trap();
 
     const SoundSettingsRecord& settings = common::state().sound_settings;

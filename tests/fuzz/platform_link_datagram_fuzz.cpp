@@ -3,11 +3,11 @@
 // the control bytes and picks the receive flags. Nothing outside the bytes is read, and a post
 // is taken only whole, for this window, of a kind that may cross processes, with this user's
 // credentials.
+#include <sys/socket.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <sys/socket.h>
 
 #include "platform/window/messages.h"
 #include "platform/window/window_link.h"
