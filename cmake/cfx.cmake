@@ -52,7 +52,9 @@ function(cfx_fuzz_target name)
   add_executable(${name}_replay ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tests/fuzz/data_fuzz_replay_main.cpp)
   target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
   add_test(NAME ${name}_replay COMMAND ${name}_replay ${ARG_CORPUS})
-  set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT 300)
+  # Under the sanitizers, leaks inside the system's decoding libraries are not ours to find.
+  set_tests_properties(${name}_replay PROPERTIES LABELS fuzz TIMEOUT 300
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sound/sound_lsan.supp")
   if(CFX_FUZZ)
     add_executable(${name}_fuzz ${ARG_SOURCE})
     target_link_libraries(${name}_fuzz PRIVATE ${ARG_LIBS})

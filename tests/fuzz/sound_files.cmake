@@ -6,7 +6,3 @@ cfx_fuzz_target(sound_bank SOURCE ${CMAKE_CURRENT_LIST_DIR}/sound_bank_fuzz.cpp
 cfx_fuzz_target(common_sound_settings
                 SOURCE ${CMAKE_CURRENT_LIST_DIR}/common_sound_settings_fuzz.cpp
                 LIBS cfx_sound CORPUS ${sound_files_corpus}/common_sound_settings)
-# libsndfile leaves libvorbis's stream info behind when it gives up on a damaged Ogg stream;
-# the memory is the library's, as in the sound tests.
-set_tests_properties(sound_bank_replay PROPERTIES
-  ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sound/sound_lsan.supp")
