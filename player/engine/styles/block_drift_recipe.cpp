@@ -13,8 +13,23 @@ void block_drift_recipe(Scene& scene, int variant) {
     } else {
         add_fixed_camera_layer(layer_count, scene, W, H, 0, 0, grey_mix(0.2), grey_mix(-0.005));
     }
-    const LayerParams blocks = mirrored ? LayerParams{2, 40, 10, 4.1, 9.7, -2, 4, -2, 4}
-                                        : LayerParams{2, 40, 10, -4.1, -9.7, -4, 2, -4, 0};
+    const LayerParams blocks = mirrored ? LayerParams{.density = 2,
+                                                      .tile_width = 40,
+                                                      .tile_height = 10,
+                                                      .speed_x = 4.1,
+                                                      .speed_y = 9.7,
+                                                      .shift_min_x = -2,
+                                                      .shift_max_x = 4,
+                                                      .shift_min_y = -2,
+                                                      .shift_max_y = 4}
+                                        : LayerParams{.density = 2,
+                                                      .tile_width = 40,
+                                                      .tile_height = 10,
+                                                      .speed_x = -4.1,
+                                                      .speed_y = -9.7,
+                                                      .shift_min_x = -4,
+                                                      .shift_max_x = 2,
+                                                      .shift_min_y = -4};
     if (variant < 2) {
         add_effect_layer(layer_count, scene, move_tiles(1, 0, 0), area(0, 0, 799, 599), blocks,
                          no_mix);

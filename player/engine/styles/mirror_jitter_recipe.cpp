@@ -11,5 +11,14 @@ void mirror_jitter_recipe(Scene& scene, int variant) {
     // (800, 0) on a source 800 pixels wide shows its left-right mirror image.
     add_fixed_camera_layer(layer_count, scene, W, H, 800, 0, grey_mix(mix[0]), grey_mix(mix[1]));
     add_effect_layer(layer_count, scene, move_tiles(1, 0, 0), area(0, 0, 799, 599),
-                     LayerParams{1, 4, 2, 0.5, -4.7, -4, 4, -4, 4}, no_mix);
+                     LayerParams{.density = 1,
+                                 .tile_width = 4,
+                                 .tile_height = 2,
+                                 .speed_x = 0.5,
+                                 .speed_y = -4.7,
+                                 .shift_min_x = -4,
+                                 .shift_max_x = 4,
+                                 .shift_min_y = -4,
+                                 .shift_max_y = 4},
+                     no_mix);
 }

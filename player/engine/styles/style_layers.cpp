@@ -31,28 +31,54 @@ LayerArea area(int32_t x0, int32_t y0, int32_t x1, int32_t y1, unsigned flags) {
 
 void add_shimmer_layer(int& layer_count, Scene& scene, int32_t w, int32_t h) {
     add_effect_layer(layer_count, scene, move_tiles(1, 1, 1), area(0, 0, w - 1, h - 1),
-                     LayerParams{0.5, 2, 0, 1.4, -0.8, -2, 2, 1, 1}, no_mix);
+                     LayerParams{.density = 0.5,
+                                 .tile_width = 2,
+                                 .speed_x = 1.4,
+                                 .speed_y = -0.8,
+                                 .shift_min_x = -2,
+                                 .shift_max_x = 2,
+                                 .shift_min_y = 1,
+                                 .shift_max_y = 1},
+                     no_mix);
 }
 
 void add_ripple_band(int& layer_count, Scene& scene, int32_t w, int32_t h, int32_t top, double b) {
     add_effect_layer(layer_count, scene, move_tiles(1, 0, 0), area(0, top, w - 1, h - 1),
-                     LayerParams{1, 40, 5, 4.1 * b, 9.7 * b, -2, 2, -2, 2}, no_mix);
+                     LayerParams{.density = 1,
+                                 .tile_width = 40,
+                                 .tile_height = 5,
+                                 .speed_x = 4.1 * b,
+                                 .speed_y = 9.7 * b,
+                                 .shift_min_x = -2,
+                                 .shift_max_x = 2,
+                                 .shift_min_y = -2,
+                                 .shift_max_y = 2},
+                     no_mix);
 }
 
 void add_smear_layer(int& layer_count, Scene& scene, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                      double b) {
     add_effect_layer(layer_count, scene, move_tiles(1, 0, 1), area(x0, y0, x1, y1, keep_all_edges),
-                     LayerParams{4, 30, 30, 5.1 * b, -19.3, -4, 4, -4, 4}, no_mix);
+                     LayerParams{.density = 4,
+                                 .tile_width = 30,
+                                 .tile_height = 30,
+                                 .speed_x = 5.1 * b,
+                                 .speed_y = -19.3,
+                                 .shift_min_x = -4,
+                                 .shift_max_x = 4,
+                                 .shift_min_y = -4,
+                                 .shift_max_y = 4},
+                     no_mix);
 }
 
 void add_colour_rain_layer(int& layer_count, Scene& scene, int32_t x0, int32_t y0, int32_t x1,
                            int32_t y1, double d, double o, double k) {
     add_effect_layer(layer_count, scene, colour_map(1, o, k, 0), area(x0, y0, x1, y1),
-                     LayerParams{d, 0, 4, -5.1, 30, 0, 0, 0, 0}, no_mix);
+                     LayerParams{.density = d, .tile_height = 4, .speed_x = -5.1, .speed_y = 30},
+                     no_mix);
 }
 
 void add_posterize_layer(int& layer_count, Scene& scene, int32_t w, int32_t h, int32_t g) {
     add_effect_layer(layer_count, scene, bit_op(1, bit_and, g),
-                     area(0, 0, w - 1, h - 1, whole_area), LayerParams{1, 0, 0, 0, 0, 0, 0, 0, 0},
-                     no_mix);
+                     area(0, 0, w - 1, h - 1, whole_area), LayerParams{.density = 1}, no_mix);
 }

@@ -7,9 +7,8 @@
 #include "player/engine/scene_builders.h"
 
 // The vocabulary the style recipes are written in: short component makers, area flags, and the
-// layers that several recipes share. Tiles are given as LayerParams{density, tile_width,
-// tile_height, speed_x, speed_y, shift_min_x, shift_max_x, shift_min_y, shift_max_y}; a tile
-// length of 0 makes 1-pixel tiles on that axis.
+// layers that several recipes share. Tiles are given as LayerParams with their fields named, a
+// field left out is 0; a tile length of 0 makes 1-pixel tiles on that axis.
 
 // Move (from_output, swap, mode): mode 0 copies, 1 averages; weights are unused by both.
 std::unique_ptr<Component> move_tiles(int32_t from_output, int32_t swap, int32_t mode);

@@ -10,11 +10,9 @@ void xor_window_recipe(Scene& scene) {
     // The window gets the source with its three upper bits per channel flipped, is smeared, and
     // is flipped back, so the smear runs in a scrambled colour space.
     add_effect_layer(layer_count, scene, bit_op(0, bit_xor, 224),
-                     area(30, 115, 310, 340, whole_area), LayerParams{1, 0, 0, 0, 0, 0, 0, 0, 0},
-                     no_mix);
+                     area(30, 115, 310, 340, whole_area), LayerParams{.density = 1}, no_mix);
     add_smear_layer(layer_count, scene, 30, 115, 310, 340, -1.0);
     add_effect_layer(layer_count, scene, bit_op(1, bit_xor, 224),
-                     area(30, 115, 310, 340, whole_area), LayerParams{1, 0, 0, 0, 0, 0, 0, 0, 0},
-                     no_mix);
+                     area(30, 115, 310, 340, whole_area), LayerParams{.density = 1}, no_mix);
     add_colour_rain_layer(layer_count, scene, 0, 0, 799, 599, 0.8, -12, 1.05);
 }
