@@ -2,6 +2,7 @@
 
 #include "platform/ui/dialog.h"
 #include "player/display/display_device.h"
+#include "player/display/display_state.h"
 #include "player/resources/supercfg_templates.h"
 #include "player/shell/wallpaper.h"
 #include "player/startup/startup_state.h"
@@ -31,7 +32,8 @@ intptr_t about_procedure(WindowHandle box, uint32_t message, WParam wparam, LPar
             return 1;
         case WM_MOVE:
             // The box may have uncovered part of the show: its last frame goes up again.
-            if (!full_screen && display) display->present();
+            if (!display::state().full_screen && display::state().display)
+                display::state().display->present();
             return 0;
         default:
             return 0;

@@ -13,6 +13,7 @@
 #include "player/data/settings.h"
 #include "player/data/supercfg.h"
 #include "player/dialogs/supercfg_tables.h"
+#include "player/display/display_state.h"
 #include "player/display/info_text.h"
 #include "player/resources/supercfg_templates.h"
 #include "player/startup/startup_state.h"
@@ -96,9 +97,9 @@ bool handle_command(WindowHandle dialog, int id) {
 
 // With the info line on, the title shows what the show's info line would.
 void title_by_info_mode(WindowHandle dialog) {
-    if (data::state().live_info_mode == 0 && !info_fixed) return;
+    if (data::state().live_info_mode == 0 && !display::state().info_fixed) return;
     update_info_text(false, false);
-    set_window_text(dialog, info_text);
+    set_window_text(dialog, display::state().info_text);
 }
 
 }  // namespace

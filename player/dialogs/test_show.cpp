@@ -12,6 +12,7 @@
 #include "player/data/settings.h"
 #include "player/dialogs/configure_dialog.h"
 #include "player/display/dialog_preview.h"
+#include "player/display/display_state.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ void run_test_show(WindowHandle dialog) {
     data::state().settings.info_mode = info_mode_before;
     apply_settings();
 
-    if (data::state().movie_style != style_before) preview_rebuild = true;
+    if (data::state().movie_style != style_before) display::state().preview_rebuild = true;
     if (data::state().movie_number != number_before) {
-        preview_rebuild = true;
-        preview_new_picture = true;
+        display::state().preview_rebuild = true;
+        display::state().preview_new_picture = true;
         load_movie();
     }
     load_color_library();

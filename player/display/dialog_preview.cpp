@@ -8,21 +8,14 @@
 #include "platform/ui/dialog.h"
 #include "player/data/data_state.h"
 #include "player/data/settings.h"
+#include "player/display/display_state.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
 #include "player/picture/picture.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
 
-bool preview_rebuild = false;
-bool preview_new_picture = false;
-
 namespace {
-
-std::unique_ptr<DibSection> preview_bitmap;
-int32_t last_size_index = -1;
-int32_t last_mode_drawn = -1;
-int32_t last_effects_level = -1;
 
 void paint_background(DeviceContext* dc, int width, int height, bool whole) {
     const COLORREF face = rgb(212, 208, 200);
@@ -40,48 +33,51 @@ void present(DeviceContext* target, const DeviceContext* source, int client_widt
     } else if (mode == 2) {
         const int x = (client_width - show::state().frame_width) / 2;
         const int y = (client_height - show::state().frame_height) / 2;
-        if (last_mode_drawn != 2) paint_background(target, client_width, client_height, y != 0);
+        if (display::state().last_mode_drawn != 2)
+            paint_background(target, client_width, client_height, y != 0);
         bit_blt(target, x, y, show::state().frame_width, show::state().frame_height, source, 0, 0,
                 SRCCOPY);
     } else if (client_width > 18) {
         stretch_blt(target, 9, 0, client_width - 18, client_height, source, 0, 0,
                     show::state().frame_width, show::state().frame_height, SRCCOPY);
     }
-    last_mode_drawn = mode;
+    display::state().last_mode_drawn = mode;
 }
 
 }  // namespace
 
 void delete_preview_bitmap() {
-    preview_bitmap.reset();
-    last_size_index = -1;
-    last_mode_drawn = -1;
-    last_effects_level = -1;
+    display::state().preview_bitmap.reset();
+    display::state().last_size_index = -1;
+    display::state().last_mode_drawn = -1;
+    display::state().last_effects_level = -1;
 }
 
 void draw_dialog_preview(WindowHandle dialog, bool* settings_changed) {
     show::state().effects_time = 0;
-    if (preview_rebuild || preview_new_picture) compose_frame(nullptr, true, true, true);
-    if (data::state().live_screensize_index != last_size_index || preview_new_picture) {
-        preview_bitmap.reset();
-        last_size_index = data::state().live_screensize_index;
-        last_mode_drawn = -1;
+    if (display::state().preview_rebuild || display::state().preview_new_picture)
+        compose_frame(nullptr, true, true, true);
+    if (data::state().live_screensize_index != display::state().last_size_index ||
+        display::state().preview_new_picture) {
+        display::state().preview_bitmap.reset();
+        display::state().last_size_index = data::state().live_screensize_index;
+        display::state().last_mode_drawn = -1;
     }
-    preview_rebuild = false;
-    preview_new_picture = false;
+    display::state().preview_rebuild = false;
+    display::state().preview_new_picture = false;
 
     WindowHandle control = get_dlg_item(dialog, preview_control_id);
     Rect client;
     if (!control || !get_client_rect(control, &client) || client.right < 1 || client.bottom < 1)
         return;
-    if (!preview_bitmap) {
+    if (!display::state().preview_bitmap) {
         fit_frame_size(client.right, client.bottom);
         startup::state().display_width = show::state().frame_width;
         startup::state().display_height = show::state().frame_height;
-        preview_bitmap =
+        display::state().preview_bitmap =
             create_dib_section(show::state().frame_width, show::state().frame_height, 32, nullptr);
     }
-    if (!preview_bitmap || !preview_bitmap->bits()) return;
+    if (!display::state().preview_bitmap || !display::state().preview_bitmap->bits()) return;
     std::unique_ptr<DeviceContext> dc = get_dc(control);
     if (!dc) return;
     startup::state().display_bpp =
@@ -95,8 +91,9 @@ void draw_dialog_preview(WindowHandle dialog, bool* settings_changed) {
         draw_depth_test(*depth_test);
         frame = depth_test.get();
     } else if (*settings_changed) {
-        const bool reset = data::state().settings.effects_level != last_effects_level;
-        last_effects_level = data::state().settings.effects_level;
+        const bool reset =
+            data::state().settings.effects_level != display::state().last_effects_level;
+        display::state().last_effects_level = data::state().settings.effects_level;
         compose_frame(&frame, true, true, reset);
         *settings_changed = false;
     } else {
@@ -104,20 +101,20 @@ void draw_dialog_preview(WindowHandle dialog, bool* settings_changed) {
     }
 
     // A frame of another size than the bitmap (a movie that failed to load) is left out.
-    if (frame && frame->width == preview_bitmap->width() &&
-        frame->height == preview_bitmap->height()) {
-        frame->copy_flipped_to(preview_bitmap->bits());
+    if (frame && frame->width == display::state().preview_bitmap->width() &&
+        frame->height == display::state().preview_bitmap->height()) {
+        frame->copy_flipped_to(display::state().preview_bitmap->bits());
         std::unique_ptr<DeviceContext> memory = create_compatible_dc(dc.get());
         if (memory) {
-            select_object(memory.get(), preview_bitmap.get());
+            select_object(memory.get(), display::state().preview_bitmap.get());
             present(dc.get(), memory.get(), client.right, client.bottom);
             select_object(memory.get(), nullptr);
         }
     }
     release_dc(control, std::move(dc));
 
-    if (data::state().live_info_mode != 0 || info_fixed) {
+    if (data::state().live_info_mode != 0 || display::state().info_fixed) {
         update_info_text(false, false);
-        set_window_text(dialog, info_text);
+        set_window_text(dialog, display::state().info_text);
     }
 }

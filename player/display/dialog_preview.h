@@ -8,11 +8,6 @@
 
 constexpr int preview_control_id = 2041;
 
-// Marks that make the next preview frame start over: a new style or settings that need a new
-// scene (rebuild), or a new movie picture as well (new picture, which also remakes the bitmap).
-extern bool preview_rebuild;
-extern bool preview_new_picture;
-
 // One preview frame into the dialog's control 2041. settings_changed (the dialog's flag) makes
 // the frame rebuild its source picture from the settings; it is cleared once used. Draws
 // nothing for this tick when the control or its pixels cannot be had.

@@ -3,16 +3,11 @@
 #include <cstring>
 
 #include "platform/ddraw/screen.h"
+#include "player/display/display_state.h"
 #include "player/display/display_window.h"
 #include "player/display/pixel_format.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
-
-std::unique_ptr<DisplayDevice> display;
-std::unique_ptr<SurfaceHolder> frame_surface;
-Rect saved_window_rect;
-bool full_screen = false;
-void (*report_display_error)(int32_t code) = nullptr;
 
 namespace {
 
@@ -80,7 +75,7 @@ HRESULT create_window_surfaces(DisplayDevice& d, WindowHandle window, int32_t wi
 // appear.
 bool fail_setup(int32_t code) {
     release_display();
-    if (report_display_error) report_display_error(code);
+    if (display::state().report_display_error) display::state().report_display_error(code);
     return false;
 }
 
@@ -221,21 +216,22 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
     DisplayWindowLink& link = display_window_link();
     // The placement to come back to. A window that a full-screen device covers has none worth
     // keeping, so a set-up again in full screen keeps the one from before full screen.
-    const bool covered = display && !display->windowed;
-    if (!(full_screen && (reason != SetupReason::SameMode || covered))) {
-        link.window_rect(window, &saved_window_rect);
+    const bool covered = display::state().display && !display::state().display->windowed;
+    if (!(display::state().full_screen && (reason != SetupReason::SameMode || covered))) {
+        link.window_rect(window, &display::state().saved_window_rect);
     }
     if (reason == SetupReason::ModeChanged) {
-        saved_window_rect =
-            Rect{60, 60, 60 + saved_window_rect.width(), 60 + saved_window_rect.height()};
+        display::state().saved_window_rect =
+            Rect{60, 60, 60 + display::state().saved_window_rect.width(),
+                 60 + display::state().saved_window_rect.height()};
     }
     const DesktopFacts desktop = query_desktop();
-    if (reason == SetupReason::Toggle) full_screen = !full_screen;
+    if (reason == SetupReason::Toggle) display::state().full_screen = !display::state().full_screen;
 
     bool windowed_tried = false;
     bool full_screen_tried = false;
     for (;;) {
-        if (!full_screen) {
+        if (!display::state().full_screen) {
             if (windowed_tried) return fail_setup(3);
             fit_frame_size(desktop.width - 60, desktop.height - 60);
             startup::state().display_width = show::state().frame_width;
@@ -247,11 +243,11 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
                                                    show::state().frame_height))) {
                     return fail_setup(4);
                 }
-                link.move_window(window, saved_window_rect, true);
-                display->update_dest_rect();
+                link.move_window(window, display::state().saved_window_rect, true);
+                display::state().display->update_dest_rect();
                 return true;
             }
-            full_screen = true;
+            display::state().full_screen = true;
             windowed_tried = true;
         } else {
             if (full_screen_tried) return fail_setup(5);
@@ -280,7 +276,7 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
                 }
                 return true;
             }
-            full_screen = false;
+            display::state().full_screen = false;
             full_screen_tried = true;
         }
     }
@@ -299,57 +295,60 @@ bool set_up_preview_display(WindowHandle window, int32_t width, int32_t height) 
 HRESULT create_device(WindowHandle window, bool full, int32_t width, int32_t height, int32_t bpp,
                       bool keep_mode) {
     release_display();
-    display = std::make_unique<DisplayDevice>();
+    display::state().display = std::make_unique<DisplayDevice>();
     DisplayWindowLink& link = display_window_link();
     if (full) {
-        HRESULT r = keep_mode ? display->init_exclusive_current(window)
-                              : display->init_exclusive(window, width, height, bpp);
+        HRESULT r = keep_mode
+                        ? display::state().display->init_exclusive_current(window)
+                        : display::state().display->init_exclusive(window, width, height, bpp);
         if (dd_failed(r)) return r;
         link.set_show_menu(window, false);
         set_window_style(window, window_style(window) & ~WS_SYSMENU);
     } else {
-        HRESULT r = display->init_windowed(window, width, height);
+        HRESULT r = display::state().display->init_windowed(window, width, height);
         if (dd_failed(r)) return r;
         set_window_style(window, window_style(window) | WS_SYSMENU);
         link.set_show_menu(window, true);
         // The menu bar moved the client area down.
-        display->update_dest_rect();
+        display::state().display->update_dest_rect();
     }
     take_cursor_position();
-    clear_surface(display->back.get());
-    if (full) clear_surface(display->primary.get());
+    clear_surface(display::state().display->back.get());
+    if (full) clear_surface(display::state().display->primary.get());
     return DD_OK;
 }
 
 HRESULT create_preview_device(WindowHandle window, int32_t width, int32_t height) {
     release_display();
-    display = std::make_unique<DisplayDevice>();
-    HRESULT r = display->init_child(window, width, height);
+    display::state().display = std::make_unique<DisplayDevice>();
+    HRESULT r = display::state().display->init_child(window, width, height);
     if (dd_failed(r)) return r;
     take_cursor_position();
-    clear_surface(display->back.get());
+    clear_surface(display::state().display->back.get());
     return DD_OK;
 }
 
 HRESULT create_frame_surface(int32_t width, int32_t height) {
-    frame_surface.reset();
-    if (!display) return E_POINTER;
+    display::state().frame_surface.reset();
+    if (!display::state().display) return E_POINTER;
     std::unique_ptr<SurfaceHolder> holder;
-    HRESULT r = create_offscreen_surface(*display, width, height, DDSCAPS_VIDEOMEMORY, &holder);
+    HRESULT r = create_offscreen_surface(*display::state().display, width, height,
+                                         DDSCAPS_VIDEOMEMORY, &holder);
     if (dd_failed(r)) {
-        r = create_offscreen_surface(*display, width, height, DDSCAPS_SYSTEMMEMORY, &holder);
+        r = create_offscreen_surface(*display::state().display, width, height, DDSCAPS_SYSTEMMEMORY,
+                                     &holder);
         if (dd_failed(r)) return r;
     }
-    frame_surface = std::move(holder);
-    clear_surface(frame_surface->surface.get());
+    display::state().frame_surface = std::move(holder);
+    clear_surface(display::state().frame_surface->surface.get());
     read_frame_format();
     return DD_OK;
 }
 
 void release_display() {
     // The frame surface belongs to the device's DirectDraw object, so it goes first.
-    frame_surface.reset();
-    display.reset();
+    display::state().frame_surface.reset();
+    display::state().display.reset();
 }
 
 DesktopFacts query_desktop() {
@@ -380,14 +379,14 @@ HRESULT clear_surface(Surface* surface) {
 void read_frame_format() {
     DDPixelFormat format;
     format.size = DDPIXELFORMAT_SIZE;
-    if (!frame_surface || !frame_surface->surface ||
-        dd_failed(frame_surface->surface->get_pixel_format(&format))) {
+    if (!display::state().frame_surface || !display::state().frame_surface->surface ||
+        dd_failed(display::state().frame_surface->surface->get_pixel_format(&format))) {
         startup::state().display_bpp = 32;
-        frame_format.set_default(32);
+        display::state().frame_format.set_default(32);
     } else {
         startup::state().display_bpp = int32_t(format.rgb_bit_count);
-        frame_format.set_from_masks(int32_t(format.rgb_bit_count), format.r_bit_mask,
-                                    format.g_bit_mask, format.b_bit_mask);
+        display::state().frame_format.set_from_masks(
+            int32_t(format.rgb_bit_count), format.r_bit_mask, format.g_bit_mask, format.b_bit_mask);
     }
-    frame_format.build_tables();
+    display::state().frame_format.build_tables();
 }

@@ -72,19 +72,6 @@ enum class SetupReason {
     ModeChanged,  // another program changed the display mode
 };
 
-// Display globals.
-extern std::unique_ptr<DisplayDevice> display;
-extern std::unique_ptr<SurfaceHolder> frame_surface;
-extern Rect saved_window_rect;  // the show window's placement, restored after a windowed set-up
-
-// The show runs full screen (else in a window). Set by the start-up and the Alt+Enter toggle;
-// the set-up falls back to the other form when this one cannot be had.
-extern bool full_screen;
-
-// Shows the one error box of the program (codes 1 to 6 of the set-up); installed by the shell.
-// Without it failures are only returned.
-extern void (*report_display_error)(int32_t code);
-
 // For the preview (start mode Preview) set_up_preview_display with the preview size whatever
 // the reason, else set_up_show_display.
 bool set_up_display(WindowHandle window, SetupReason reason);

@@ -1,6 +1,7 @@
 #include "player/display/display_window.h"
 
 #include "platform/ddraw/screen.h"
+#include "player/display/display_state.h"
 
 namespace {
 
@@ -30,14 +31,13 @@ class ScreenOnlyLink : public DisplayWindowLink {
 };
 
 ScreenOnlyLink screen_only_link;
-DisplayWindowLink* installed_link = nullptr;
 
 }  // namespace
 
 void set_display_window_link(DisplayWindowLink* link) {
-    installed_link = link;
+    display::state().installed_link = link;
 }
 
 DisplayWindowLink& display_window_link() {
-    return installed_link ? *installed_link : screen_only_link;
+    return display::state().installed_link ? *display::state().installed_link : screen_only_link;
 }

@@ -5,32 +5,30 @@
 
 #include "player/data/data_state.h"
 #include "player/data/settings.h"
+#include "player/display/display_state.h"
 #include "player/display/frame_convert.h"
 #include "player/display/pixel_format.h"
 #include "player/engine/colour_steps.h"
 #include "player/picture/quick_random.h"
 
-int32_t art_offset = 0;
-
 namespace {
-
-std::unique_ptr<DibSection> frame_bitmap;
 
 // Frames on an 8-bit surface go through a 32-bit DIB section that GDI maps onto the palette.
 // The picture is not centred there.
 HRESULT copy_through_gdi(Surface* surface, const Picture& picture) {
     DeviceContext* dc = nullptr;
     if (HRESULT r = surface->get_dc(&dc); dd_failed(r)) return r;
-    if (!frame_bitmap || frame_bitmap->width() != picture.width ||
-        frame_bitmap->height() != picture.height) {
-        frame_bitmap.reset();
-        frame_bitmap = create_dib_section(picture.width, picture.height, 32, nullptr);
+    if (!display::state().frame_bitmap || display::state().frame_bitmap->width() != picture.width ||
+        display::state().frame_bitmap->height() != picture.height) {
+        display::state().frame_bitmap.reset();
+        display::state().frame_bitmap =
+            create_dib_section(picture.width, picture.height, 32, nullptr);
     }
-    if (frame_bitmap) {
-        picture.copy_flipped_to(frame_bitmap->bits());
+    if (display::state().frame_bitmap) {
+        picture.copy_flipped_to(display::state().frame_bitmap->bits());
         std::unique_ptr<DeviceContext> memory = create_compatible_dc(dc);
         if (memory) {
-            select_object(memory.get(), frame_bitmap.get());
+            select_object(memory.get(), display::state().frame_bitmap.get());
             bit_blt(dc, 0, 0, picture.width, picture.height, memory.get(), 0, 0, SRCCOPY);
             select_object(memory.get(), nullptr);
         }
@@ -42,11 +40,11 @@ HRESULT copy_through_gdi(Surface* surface, const Picture& picture) {
 // One cell row after another of digits over the picture's colours.
 void draw_text_art(const Picture& picture, int32_t mode, int32_t dx, int32_t dy, int32_t sx0,
                    int32_t sy0, int32_t sx1, int32_t sy1) {
-    art_offset = int32_t(uint32_t(art_offset) - 16u);
+    display::state().art_offset = int32_t(uint32_t(display::state().art_offset) - 16u);
     char text[2] = {0, 0};
     for (int32_t y = sy0; y <= sy1; y += 16) {
         const int32_t row = dy + (y - sy0);
-        uint32_t state = uint32_t(y) + uint32_t(art_offset);
+        uint32_t state = uint32_t(y) + uint32_t(display::state().art_offset);
         const uint32_t* top = picture.row(y);
         const uint32_t* lower = picture.row(std::min(y + 8, sy1));
         for (int32_t x = sx0; x <= sx1; x += 8) {
@@ -66,8 +64,8 @@ void draw_text_art(const Picture& picture, int32_t mode, int32_t dx, int32_t dy,
                     break;
             }
             // A surface that cannot take text now will not take the rest of the frame either.
-            if (dd_failed(draw_text(frame_surface.get(), text, dx + (x - sx0), row, background,
-                                    colour))) {
+            if (dd_failed(draw_text(display::state().frame_surface.get(), text, dx + (x - sx0), row,
+                                    background, colour))) {
                 return;
             }
         }
@@ -78,11 +76,13 @@ void draw_text_art(const Picture& picture, int32_t mode, int32_t dx, int32_t dy,
 
 HRESULT copy_frame_to_surface(const Picture* picture) {
     if (!picture) {
-        if (frame_surface) clear_surface(frame_surface->surface.get());
+        if (display::state().frame_surface)
+            clear_surface(display::state().frame_surface->surface.get());
         return 0;
     }
-    if (!frame_surface || !frame_surface->surface) return E_POINTER;
-    Surface* surface = frame_surface->surface.get();
+    if (!display::state().frame_surface || !display::state().frame_surface->surface)
+        return E_POINTER;
+    Surface* surface = display::state().frame_surface->surface.get();
     DDPixelFormat format;
     format.size = DDPIXELFORMAT_SIZE;
     if (HRESULT r = surface->get_pixel_format(&format); dd_failed(r)) return r;
@@ -102,8 +102,8 @@ HRESULT copy_frame_to_surface(const Picture* picture) {
     if (visible && mode == 0 && bits >= 16) {
         uint8_t* dst = static_cast<uint8_t*>(desc.surface) + ptrdiff_t(dy) * desc.pitch +
                        ptrdiff_t(dx) * bytes;
-        convert_rows(frame_format, dst, desc.pitch, picture->row(sy0) + sx0, picture->width,
-                     sx1 - sx0 + 1, sy1 - sy0 + 1);
+        convert_rows(display::state().frame_format, dst, desc.pitch, picture->row(sy0) + sx0,
+                     picture->width, sx1 - sx0 + 1, sy1 - sy0 + 1);
     }
     surface->unlock(nullptr);
     if (mode == 0 && bits == 8 && picture->pixels) {
@@ -160,16 +160,17 @@ uint32_t surface_pixel_of(Surface* surface, COLORREF colour) {
 }
 
 HRESULT fill_back(COLORREF colour) {
-    if (!display || !display->back) return E_POINTER;
+    if (!display::state().display || !display::state().display->back) return E_POINTER;
     BltFx fx;
-    fx.fill_color = surface_pixel_of(display->back.get(), colour);
-    return display->back->blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    fx.fill_color = surface_pixel_of(display::state().display->back.get(), colour);
+    return display::state().display->back->blt(nullptr, nullptr, nullptr,
+                                               DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
 HRESULT fill_back_around(COLORREF colour, const Rect& kept) {
-    if (!display || !display->back) return E_POINTER;
+    if (!display::state().display || !display::state().display->back) return E_POINTER;
     SurfaceDesc desc = new_surface_desc();
-    if (HRESULT r = display->back->get_surface_desc(&desc); dd_failed(r)) return r;
+    if (HRESULT r = display::state().display->back->get_surface_desc(&desc); dd_failed(r)) return r;
     const Rect whole{0, 0, int32_t(desc.width), int32_t(desc.height)};
     const Rect inner = intersect_rect(kept, whole);
     if (inner.empty()) return fill_back(colour);
@@ -180,12 +181,12 @@ HRESULT fill_back_around(COLORREF colour, const Rect& kept) {
         {inner.right, inner.top, whole.right, inner.bottom},
     };
     BltFx fx;
-    fx.fill_color = surface_pixel_of(display->back.get(), colour);
+    fx.fill_color = surface_pixel_of(display::state().display->back.get(), colour);
     for (const Rect& band : bands) {
         if (band.empty()) continue;
         Rect r = band;
-        if (HRESULT result =
-                display->back->blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+        if (HRESULT result = display::state().display->back->blt(&r, nullptr, nullptr,
+                                                                 DDBLT_COLORFILL | DDBLT_WAIT, &fx);
             result < 0)
             return result;
     }
@@ -193,10 +194,12 @@ HRESULT fill_back_around(COLORREF colour, const Rect& kept) {
 }
 
 HRESULT blit_to_back(const Rect& rect) {
-    if (!display || !display->back || !frame_surface || !frame_surface->surface) {
+    if (!display::state().display || !display::state().display->back ||
+        !display::state().frame_surface || !display::state().frame_surface->surface) {
         return E_POINTER;
     }
-    return display->back->blt(&rect, frame_surface->surface.get(), nullptr, DDBLT_WAIT, nullptr);
+    return display::state().display->back->blt(&rect, display::state().frame_surface->surface.get(),
+                                               nullptr, DDBLT_WAIT, nullptr);
 }
 
 void draw_depth_test(Picture& picture) {
@@ -216,5 +219,5 @@ void draw_depth_test(Picture& picture) {
 }
 
 void release_frame_bitmap() {
-    frame_bitmap.reset();
+    display::state().frame_bitmap.reset();
 }

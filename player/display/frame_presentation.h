@@ -11,10 +11,6 @@
 #include "player/display/display_device.h"
 #include "player/picture/picture.h"
 
-// Scroll offset of the text art: lowered by 16 on every text-art frame, so that each row's
-// digits move on by one cell row per frame.
-extern int32_t art_offset;
-
 // Puts the picture centred into the frame surface (8-bit surfaces: at the corner, through GDI),
 // or draws text art over the surface when settings.text_art_mode is 1 to 4. Without a picture
 // the surface is cleared. 0 on success, 1 when the surface gave no memory, else the DirectDraw

@@ -8,10 +8,6 @@
 #include "platform/ddraw/ddraw.h"
 
 constexpr int info_text_size = 256;
-extern char info_text[info_text_size];
-extern bool info_fixed;  // info_text holds a message, not statistics
-extern int32_t info_x;   // where the line is drawn on the frame surface; starts at (4, 4)
-extern int32_t info_y;
 
 // Counts a frame and, at most every 500 ms, writes the statistics of the period into info_text
 // (by the live info mode, unless info_fixed). reset starts a new period and draws nothing; draw
@@ -20,6 +16,3 @@ HRESULT update_info_text(bool reset, bool draw);
 
 // A message in the info line that statistics do not overwrite; shows the short line.
 void show_message_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Forgets the measuring period, as at program start (tests, tools).
-void reset_info_counters();

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-PixelFormat frame_format;
-
 namespace {
 
 ChannelFormat channel_of(uint32_t mask) {

@@ -21,6 +21,9 @@ class PixelFormat {
     PixelFormat();
     PixelFormat(const PixelFormat&) = delete;
     PixelFormat& operator=(const PixelFormat&) = delete;
+    // Moving hands the tables over; the format moved from is only assigned or destroyed after.
+    PixelFormat(PixelFormat&&) = default;
+    PixelFormat& operator=(PixelFormat&&) = default;
 
     int32_t bits_per_pixel = 32;  // limited to 16…32
     uint32_t red_mask = 0;
@@ -43,6 +46,3 @@ class PixelFormat {
     // A frame pixel through the tables.
     uint32_t lookup(uint32_t p) const { return red_lookup[p >> 16 & 0xFF] | gb_lookup[p & 0xFFFF]; }
 };
-
-// The format of the frame surface; read_frame_format (display_device.h) keeps it current.
-extern PixelFormat frame_format;

@@ -21,6 +21,7 @@
 #include "player/dialogs/configure_dialog.h"
 #include "player/dialogs/supercfg_dialog.h"
 #include "player/display/display_device.h"
+#include "player/display/display_state.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
 #include "player/resources/player_resources.h"
@@ -28,6 +29,7 @@
 #include "player/shell/frame_loop.h"
 #include "player/shell/screen_links.h"
 #include "player/shell/shell_exit.h"
+#include "player/shell/shell_state.h"
 #include "player/shell/show_windows.h"
 #include "player/shell/usage.h"
 #include "player/startup/startup_state.h"
@@ -132,7 +134,7 @@ int load_current_movie(bool advance) {
 }
 
 int run_windowed_show(int show_command) {
-    full_screen = false;
+    display::state().full_screen = false;
     const AcceleratorTable* accelerators = nullptr;
     WindowHandle window = create_show_window(show_command, &accelerators);
     if (!window) return exit_program(exit_no_show_window, true);
@@ -145,7 +147,7 @@ int run_windowed_show(int show_command) {
 }
 
 int run_saver_show(int show_command) {
-    full_screen = true;
+    display::state().full_screen = true;
     WindowHandle window = create_show_window(show_command, nullptr);
     if (!window) return exit_program(exit_no_saver_window, true);
     if (!set_up_display_for_show(window, SetupReason::SameMode))
@@ -157,7 +159,7 @@ int run_saver_show(int show_command) {
 }
 
 int run_preview() {
-    full_screen = false;
+    display::state().full_screen = false;
     // The host hands over its X window; it becomes a window of ours to draw in.
     const unsigned long host = startup::state().preview_parent;
     WindowHandle parent = host ? adopt_foreign_window(host) : 0;
@@ -211,9 +213,9 @@ int player_main(const char* command_line, int show_command) {
     open_screen();
     install_screen_links();
     startup::state().read_cursor_position = cursor_position;
-    report_display_error = report_display_failure;
+    display::state().report_display_error = report_display_failure;
     data::state().show_test_item = show_test_item_text;
-    open_about_box = about_box_over;
+    shell::state().open_about_box = about_box_over;
     startup::state().main_window = get_foreground_window();
 
     probe_clock();
@@ -242,7 +244,7 @@ int player_main(const char* command_line, int show_command) {
 
     switch (startup::state().start_mode) {
         case StartMode::SuperCfgDialog:
-            return run_supercfg(supercfg_owned);
+            return run_supercfg(shell::state().supercfg_owned);
         case StartMode::ConfigureDialog:
             // A dialog that cannot be made leaves the loop nothing to serve.
             if (run_configure_dialog() != 0) return exit_program(exit_no_show_window, true);

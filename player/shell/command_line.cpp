@@ -3,9 +3,8 @@
 #include <cctype>
 #include <climits>
 
+#include "player/shell/shell_state.h"
 #include "player/startup/startup_state.h"
-
-bool supercfg_owned = false;
 
 namespace {
 
@@ -54,7 +53,7 @@ void parse_command_line(const char* text) {
     startup::state().test_show = false;
     startup::state().test_item = 0;
     startup::state().preview_parent = 0;
-    supercfg_owned = false;
+    shell::state().supercfg_owned = false;
     if (tokens.empty()) {
         startup::state().start_mode = StartMode::SuperCfgDialog;
         return;
@@ -67,7 +66,7 @@ void parse_command_line(const char* text) {
     switch (letter) {
         case 'c':
             startup::state().start_mode = StartMode::SuperCfgDialog;
-            supercfg_owned = true;
+            shell::state().supercfg_owned = true;
             break;
         case 'v':
             startup::state().start_mode = StartMode::ConfigureDialog;

@@ -20,6 +20,3 @@ int32_t read_decimal(const std::string& token);
 // Sets start_mode, test_show, test_item and preview_parent from the command line (the text after
 // the program's name). The switch letter is the second character of the first token, lower-cased.
 void parse_command_line(const char* text);
-
-// The switch was c: the SuperCfg dialog is owned by the foreground window.
-extern bool supercfg_owned;

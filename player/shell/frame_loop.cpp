@@ -7,20 +7,14 @@
 #include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
+#include "player/display/display_state.h"
 #include "player/shell/full_screen_tick.h"
+#include "player/shell/shell_state.h"
 #include "player/shell/show_windows.h"
 #include "player/startup/startup_state.h"
 
 const uint32_t sleep_times[sleep_time_count] = {0,   5,   10,  15,  20,  30,  50,  70,
                                                 100, 150, 200, 300, 500, 700, 1000};
-
-bool render_when_idle = false;
-
-namespace {
-
-uint32_t keep_alive_time = 0;
-
-}  // namespace
 
 uint32_t current_sleep_time() {
     int32_t index = data::state().settings.sleep_index;
@@ -31,19 +25,15 @@ uint32_t current_sleep_time() {
 
 void sound_keep_alive() {
     const uint32_t now = clock_ms();
-    if (now - keep_alive_time > 100) {
+    if (now - shell::state().keep_alive_time > 100) {
         post_to_sound_player(sound_keep_alive_message);
-        keep_alive_time = now;
+        shell::state().keep_alive_time = now;
     }
 }
 
-void reset_sound_keep_alive() {
-    keep_alive_time = 0;
-}
-
 int32_t frame_tick(WindowHandle window) {
-    if (!display || !display->ddraw) return E_POINTER;
-    HRESULT result = display->ddraw->test_cooperative_level();
+    if (!display::state().display || !display::state().display->ddraw) return E_POINTER;
+    HRESULT result = display::state().display->ddraw->test_cooperative_level();
     if (result == DDERR_NOEXCLUSIVEMODE || result == DDERR_EXCLUSIVEMODEALREADYSET) {
         // Somebody else has the screen: wait for it to come back.
         sleep_ms(10);
@@ -54,9 +44,10 @@ int32_t frame_tick(WindowHandle window) {
     if (result < 0) return result;
     result = full_screen_tick();
     if (result == DDERR_SURFACELOST) {
-        if (display && display->ddraw && display->ddraw->restore_all_surfaces() >= 0 &&
-            frame_surface)
-            clear_surface(frame_surface->surface.get());
+        if (display::state().display && display::state().display->ddraw &&
+            display::state().display->ddraw->restore_all_surfaces() >= 0 &&
+            display::state().frame_surface)
+            clear_surface(display::state().frame_surface->surface.get());
         return 0;
     }
     return result < 0 ? result : 0;
@@ -76,7 +67,7 @@ LoopEnd run_windowed_loop(const AcceleratorTable* accelerators) {
             continue;
         }
         sound_keep_alive();
-        if (render_when_idle) {
+        if (shell::state().render_when_idle) {
             if (frame_tick(startup::state().main_window) < 0) return LoopEnd::frame_failed;
             sleep_ms(current_sleep_time());
         } else {

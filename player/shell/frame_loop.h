@@ -15,13 +15,8 @@ extern const uint32_t sleep_times[sleep_time_count];
 // table (below 0: the first entry, beyond the end: the last).
 uint32_t current_sleep_time();
 
-// Frames are made while no message waits (windowed show); cleared while minimised.
-extern bool render_when_idle;
-
 // Posts the keep-alive to the sound player when more than 100 ms passed since the last one.
 void sound_keep_alive();
-// Forgets the time of the last keep-alive (a new run in the same process: tests).
-void reset_sound_keep_alive();
 
 // One step of the show: 0 (or more) goes on, a negative DirectDraw code ends the show. A screen
 // that another program holds makes no frame; a changed display mode sets the display up again;

@@ -8,6 +8,7 @@
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
+#include "player/display/display_state.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
 #include "player/shell/frame_stats.h"
@@ -87,9 +88,9 @@ int32_t full_screen_tick() {
             if (startup::state().read_cursor_position &&
                 startup::state().read_cursor_position(&x, &y)) {
                 if (y < 4)
-                    info_y = show::state().frame_height - 50;
+                    display::state().info_y = show::state().frame_height - 50;
                 else if (y >= startup::state().display_height - 4)
-                    info_y = 4;
+                    display::state().info_y = 4;
             }
         }
         result = update_info_text(false, true);
@@ -108,8 +109,8 @@ int32_t full_screen_tick() {
     }
     result = blit_to_back(placement.dest);
     if (result < 0) return result;
-    if (!display) return E_POINTER;
-    result = display->present();
+    if (!display::state().display) return E_POINTER;
+    result = display::state().display->present();
     if (result >= 0) note_frame_presented();
     return result;
 }

@@ -7,6 +7,7 @@
 #include "platform/sdl/message_box.h"
 #include "platform/window/window.h"
 #include "player/display/display_device.h"
+#include "player/display/display_state.h"
 #include "player/startup/startup_state.h"
 
 std::string error_box_text(int code) {
@@ -23,7 +24,9 @@ std::string error_box_text(int code) {
 
 int report_error(int code) {
     // Never a box over a full-screen show or inside the display settings.
-    if (full_screen || startup::state().start_mode == StartMode::Preview || code < 1) return code;
+    if (display::state().full_screen || startup::state().start_mode == StartMode::Preview ||
+        code < 1)
+        return code;
     message_box(0, error_box_text(code).c_str(), product_caption, MB_OK | MB_ICONSTOP);
     return code;
 }

@@ -20,10 +20,10 @@ struct ShellState {
     uint32_t keep_alive_time = 0;
 
     // Input state.
-    bool close_allowed = false;      // WM_CLOSE is ignored by the screen saver while false
-    bool first_move_seen = false;    // the screen saver had its first mouse notification
-    Point wake_reference;            // mouse motion is measured against this cursor position
-    int32_t level_selector = 0;      // which level the F-keys change: 0 mix, 1 contrast, 2 brightness
+    bool close_allowed = false;    // WM_CLOSE is ignored by the screen saver while false
+    bool first_move_seen = false;  // the screen saver had its first mouse notification
+    Point wake_reference;          // mouse motion is measured against this cursor position
+    int32_t level_selector = 0;    // which level the F-keys change: 0 mix, 1 contrast, 2 brightness
     // What the preview's settings reload compares against; -1 until the first reload.
     int32_t last_applied_size_index = -1;
     int32_t last_seen_effects_level = -1;

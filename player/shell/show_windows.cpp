@@ -10,18 +10,14 @@
 #include "player/data/libraries.h"
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
+#include "player/display/display_state.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
 #include "player/shell/frame_loop.h"
+#include "player/shell/shell_state.h"
 #include "player/shell/wallpaper.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
-
-void (*open_about_box)(WindowHandle owner) = nullptr;
-bool close_allowed = false;
-bool first_move_seen = false;
-Point wake_reference;
-int32_t level_selector = 0;
 
 namespace {
 
@@ -32,15 +28,11 @@ bool refused_in_full_screen(WParam wparam) {
         case SC_MOVE:
         case SC_MAXIMIZE:
         case SC_MONITORPOWER:
-            return full_screen;
+            return display::state().full_screen;
         default:
             return false;
     }
 }
-
-// What the preview's settings reload compares against; -1 until the first reload.
-int32_t last_applied_size_index = -1;
-int32_t last_seen_effects_level = -1;
 
 bool class_registered = false;
 
@@ -58,7 +50,7 @@ void set_picture_size(WindowHandle window, int32_t index) {
     index = std::clamp(index, 0, 13);
     if (index == data::state().live_screensize_index) return;
     data::state().live_screensize_index = index;
-    if (full_screen) {
+    if (display::state().full_screen) {
         fit_frame_size(startup::state().display_width, startup::state().display_height);
         create_frame_surface(show::state().frame_width, show::state().frame_height);
     } else {
@@ -103,7 +95,7 @@ bool shared_key_up(WindowHandle window, uint32_t key) {
 }
 
 int32_t* selected_level() {
-    switch (level_selector) {
+    switch (shell::state().level_selector) {
         case 1:
             return &data::state().settings.sp_contrast_level;
         case 2:
@@ -115,7 +107,7 @@ int32_t* selected_level() {
 
 void reset_selected_level() {
     int32_t& level = *selected_level();
-    switch (level_selector) {
+    switch (shell::state().level_selector) {
         case 1:
             level = level != 0 ? 0 : -100;
             break;
@@ -144,7 +136,7 @@ void saver_key_up(WindowHandle window, uint32_t key) {
     switch (key) {
         case VK_SPACE:
             show::state().emblem_shown = !show::state().emblem_shown;
-            info_fixed = false;
+            display::state().info_fixed = false;
             data::state().live_info_mode = 0;
             break;
         case VK_OEM_PLUS:
@@ -160,9 +152,9 @@ void saver_key_up(WindowHandle window, uint32_t key) {
             reset_selected_level();
             break;
         case VK_F12: {
-            level_selector = (level_selector + 1) % 3;
+            shell::state().level_selector = (shell::state().level_selector + 1) % 3;
             static const char* const names[3] = {"mix", "contr", "brigh"};
-            show_message_text("%s", names[level_selector]);
+            show_message_text("%s", names[shell::state().level_selector]);
             break;
         }
         case VK_UP:
@@ -186,18 +178,18 @@ void saver_key_down(uint32_t key) {
 
 void mouse_wake_up(WindowHandle window) {
     // The notification that comes with the window being shown never ends the show.
-    if (first_move_seen)
-        close_allowed = true;
+    if (shell::state().first_move_seen)
+        shell::state().close_allowed = true;
     else
-        first_move_seen = true;
+        shell::state().first_move_seen = true;
     Point cursor;
     if (!get_cursor_pos(&cursor)) return;
-    const int64_t distance = std::llabs(int64_t(wake_reference.x) - cursor.x) +
-                             std::llabs(int64_t(wake_reference.y) - cursor.y);
+    const int64_t distance = std::llabs(int64_t(shell::state().wake_reference.x) - cursor.x) +
+                             std::llabs(int64_t(shell::state().wake_reference.y) - cursor.y);
     if (distance > data::state().mouse_wake_distance)
         post_message(window, WM_CLOSE, 0, 0);
     else
-        wake_reference = cursor;
+        shell::state().wake_reference = cursor;
 }
 
 void reload_preview_settings() {
@@ -205,13 +197,14 @@ void reload_preview_settings() {
     load_color_library();
     load_transform_library();
     if (!changed) return;
-    if (data::state().settings.screensize_index != last_applied_size_index) {
+    if (data::state().settings.screensize_index != shell::state().last_applied_size_index) {
         fit_frame_size(startup::state().display_width, startup::state().display_height);
         create_frame_surface(show::state().frame_width, show::state().frame_height);
-        last_applied_size_index = data::state().settings.screensize_index;
+        shell::state().last_applied_size_index = data::state().settings.screensize_index;
     }
-    const bool reset = data::state().settings.effects_level != last_seen_effects_level;
-    last_seen_effects_level = data::state().settings.effects_level;
+    const bool reset =
+        data::state().settings.effects_level != shell::state().last_seen_effects_level;
+    shell::state().last_seen_effects_level = data::state().settings.effects_level;
     compose_frame(nullptr, true, true, reset);
 }
 
@@ -235,7 +228,7 @@ bool register_show_class(WindowProc procedure, bool with_menu_and_cursor) {
 
 bool set_up_display_for_show(WindowHandle window, SetupReason reason) {
     const bool done = set_up_display(window, reason);
-    get_cursor_pos(&wake_reference);
+    get_cursor_pos(&shell::state().wake_reference);
     return done;
 }
 
@@ -248,32 +241,23 @@ int drain_messages(WindowHandle window, uint32_t message) {
 }
 
 void close_saver() {
-    close_allowed = true;
+    shell::state().close_allowed = true;
     post_message(startup::state().main_window, WM_CLOSE, 0, 0);
-}
-
-void reset_show_input() {
-    close_allowed = false;
-    first_move_seen = false;
-    wake_reference = Point{};
-    level_selector = 0;
-    last_applied_size_index = -1;
-    last_seen_effects_level = -1;
 }
 
 LResult saver_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
     switch (message) {
         case WM_CREATE:
-            get_cursor_pos(&wake_reference);
+            get_cursor_pos(&shell::state().wake_reference);
             if (startup::state().start_mode == StartMode::SaverShow) hide_cursor();
             return default_processing(window, message, wparam, lparam);
         case WM_DESTROY:
             post_quit_message(0);
             return 0;
         case WM_TIMER:
-            if (display) {
-                display->update_dest_rect();
-                display->present();
+            if (display::state().display) {
+                display::state().display->update_dest_rect();
+                display::state().display->present();
             }
             drain_messages(window, WM_TIMER);
             return 0;
@@ -293,16 +277,18 @@ LResult saver_procedure(WindowHandle window, uint32_t message, WParam wparam, LP
 
     switch (message) {
         case WM_CLOSE:
-            return close_allowed ? default_processing(window, message, wparam, lparam) : 0;
+            return shell::state().close_allowed
+                       ? default_processing(window, message, wparam, lparam)
+                       : 0;
         case WM_SHOWWINDOW:
-            if (full_screen && wparam) hide_cursor();
+            if (display::state().full_screen && wparam) hide_cursor();
             return default_processing(window, message, wparam, lparam);
         case WM_ACTIVATEAPP:
             // Losing the screen to another program counts as a move of the mouse.
             if (wparam == 0) mouse_wake_up(window);
             return default_processing(window, message, wparam, lparam);
         case WM_SETCURSOR:
-            if (full_screen) {
+            if (display::state().full_screen) {
                 hide_cursor();
                 return 1;
             }
@@ -348,30 +334,31 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
             post_quit_message(0);
             return 0;
         case WM_MOVE:
-            if (display) {
-                display->update_dest_rect();
-                display->present();
+            if (display::state().display) {
+                display::state().display->update_dest_rect();
+                display::state().display->present();
             }
             return 0;
         case WM_SIZE:
-            render_when_idle = !(wparam == SIZE_MINIMIZED || wparam == SIZE_MAXHIDE);
-            if (display) display->update_dest_rect();
+            shell::state().render_when_idle = !(wparam == SIZE_MINIMIZED || wparam == SIZE_MAXHIDE);
+            if (display::state().display) display::state().display->update_dest_rect();
             return default_processing(window, message, wparam, lparam);
         case WM_ACTIVATE:
             startup::state().window_active =
                 low_word(wparam) != WA_INACTIVE && high_word(wparam) == 0;
             return default_processing(window, message, wparam, lparam);
         case WM_PAINT:
-            if (!full_screen && display) display->present();
+            if (!display::state().full_screen && display::state().display)
+                display::state().display->present();
             return default_processing(window, message, wparam, lparam);
         case WM_SETCURSOR:
-            if (full_screen) {
+            if (display::state().full_screen) {
                 hide_cursor();
                 return 1;
             }
             return default_processing(window, message, wparam, lparam);
         case WM_GETMINMAXINFO:
-            if (!full_screen) {
+            if (!display::state().full_screen) {
                 // The client area stays at the frame size: the window cannot be resized.
                 auto* info = reinterpret_cast<MinMaxInfo*>(lparam);
                 const Point size{
@@ -393,7 +380,7 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
         case WM_COMMAND:
             switch (low_word(wparam)) {
                 case command_about:
-                    if (open_about_box) open_about_box(window);
+                    if (shell::state().open_about_box) shell::state().open_about_box(window);
                     return 0;
                 case command_exit:
                     post_message(window, WM_CLOSE, 0, 0);
@@ -414,8 +401,8 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
             Point cursor;
             if (get_cursor_pos(&cursor) &&
                 screen_to_client(startup::state().main_window, &cursor)) {
-                info_x = cursor.x;
-                info_y = cursor.y;
+                display::state().info_x = cursor.x;
+                display::state().info_y = cursor.y;
             }
             return 0;
         }

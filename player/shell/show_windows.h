@@ -27,16 +27,6 @@ constexpr uint32_t command_web_page = 40001;
 constexpr uint32_t reload_settings_message = WM_APP + 1;  // the visual settings changed
 constexpr uint32_t change_movie_message = WM_APP + 2;     // the current movie was chosen anew
 
-// Opens the About box over the window (menu command 1000); installed by the program's entry,
-// since the dialogs stand above the shell. Null: the command does nothing.
-extern void (*open_about_box)(WindowHandle owner);
-
-// Input state.
-extern bool close_allowed;      // WM_CLOSE is ignored by the screen saver while false
-extern bool first_move_seen;    // the screen saver had its first mouse notification
-extern Point wake_reference;    // mouse motion is measured against this cursor position
-extern int32_t level_selector;  // which level the F-keys change: 0 mix, 1 contrast, 2 brightness
-
 // Makes the show window (class "Pictovia Player" with menu 102, a 1 × 1 client area; the display
 // set-up sizes it), shows it with the show command and loads accelerator table 103. main_window
 // becomes the window. 0 when the class or the window cannot be made.
@@ -59,6 +49,3 @@ void close_saver();
 // The procedures of the screen saver (and preview) and of the windowed show.
 LResult saver_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
 LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam, LParam lparam);
-
-// Puts the input state back as at start (a new run in the same process: tests).
-void reset_show_input();

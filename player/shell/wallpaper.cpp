@@ -14,11 +14,10 @@
 #include "platform/core/windows_folder.h"
 #include "platform/sdl/message_box.h"
 #include "player/data/bmp_file.h"
+#include "player/shell/shell_state.h"
 #include "player/show/frame_composer.h"
 
 const char* const product_web_address = "https://www.example.com/chromaflux9/";
-
-bool wallpaper_toggle = true;
 
 std::string product_web_page() {
     char address[1024];
@@ -139,8 +138,8 @@ void wallpaper_shot(bool take, bool use) {
 }
 
 void toggle_wallpaper() {
-    wallpaper_toggle = !wallpaper_toggle;
-    wallpaper_shot(false, wallpaper_toggle);
+    shell::state().wallpaper_toggle = !shell::state().wallpaper_toggle;
+    wallpaper_shot(false, shell::state().wallpaper_toggle);
 }
 
 bool open_help() {

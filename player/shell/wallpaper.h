@@ -14,9 +14,6 @@ std::string product_web_page();
 // "" when the path would be too long.
 std::string wallpaper_shot_path();
 
-// Starts true; the Configure dialog's wallpaper button flips it before each use.
-extern bool wallpaper_toggle;
-
 // take: write the current frame (at the frame size) into the shot file, with a short beep. use:
 // make the shot the desktop wallpaper (a shot is made first when none exists); otherwise remove
 // the wallpaper. Failures are not reported.

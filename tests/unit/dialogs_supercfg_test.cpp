@@ -18,6 +18,7 @@
 #include "player/dialogs/about_box.h"
 #include "player/dialogs/supercfg_dialog.h"
 #include "player/dialogs/supercfg_tables.h"
+#include "player/display/display_state.h"
 #include "player/display/info_text.h"
 #include "player/resources/supercfg_templates.h"
 #include "player/startup/startup_state.h"
@@ -85,7 +86,7 @@ class SuperCfgDialog : public DataPackTest {
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         startup::state().show_title = "Chromaflux 9 Lumivex Pack";
         data::state().live_info_mode = 0;
-        info_fixed = false;
+        display::state().info_fixed = false;
     }
     void TearDown() override {
         if (dialog && is_window(dialog)) destroy_window(dialog);
@@ -202,11 +203,11 @@ TEST_F(SuperCfgDialog, ASaveThatFailsLeavesTheDialogUsable) {
 
 TEST_F(SuperCfgDialog, WithTheInfoLineOnTheTitleShowsTheInfoText) {
     data::state().live_info_mode = 0;
-    info_fixed = true;
-    std::snprintf(info_text, info_text_size, "%s", "7");
+    display::state().info_fixed = true;
+    std::snprintf(display::state().info_text, info_text_size, "%s", "7");
     open("Format 2; Actrec 2, Lastrec 5, Seconds 30, Once 1, Playmode 0;");
     EXPECT_EQ(window_text(dialog), "7");
-    info_fixed = false;
+    display::state().info_fixed = false;
 }
 
 }  // namespace

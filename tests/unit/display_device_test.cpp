@@ -4,6 +4,7 @@
 // system memory, lost surfaces and their restore.
 
 #include "player/data/data_state.h"
+#include "player/display/display_state.h"
 #include "player/startup/startup_state.h"
 #include "tests/unit/display_test_support.h"
 
@@ -24,14 +25,14 @@ SurfaceDesc desc_of(Surface* s) {
 
 TEST_F(DisplaySetUp, FullScreenKeepsTheDesktopsModeAndRefreshRate) {
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
-    EXPECT_TRUE(full_screen);
-    ASSERT_TRUE(display && frame_surface);
-    EXPECT_EQ(display->windowed, 0);
+    EXPECT_TRUE(display::state().full_screen);
+    ASSERT_TRUE(display::state().display && display::state().frame_surface);
+    EXPECT_EQ(display::state().display->windowed, 0);
     EXPECT_EQ(startup::state().display_width, 1280);
     EXPECT_EQ(startup::state().display_height, 1024);
     EXPECT_EQ(startup::state().display_bpp, 32);
-    EXPECT_TRUE(frame_format.is_standard());
-    EXPECT_EQ(display->dest_rect, (Rect{0, 0, 1280, 1024}));
+    EXPECT_TRUE(display::state().frame_format.is_standard());
+    EXPECT_EQ(display::state().display->dest_rect, (Rect{0, 0, 1280, 1024}));
     // The mode is set again exactly, with the desktop's refresh rate.
     ASSERT_FALSE(screen.requests.empty());
     EXPECT_EQ(screen.requests.back().width, 1280);
@@ -39,9 +40,9 @@ TEST_F(DisplaySetUp, FullScreenKeepsTheDesktopsModeAndRefreshRate) {
     EXPECT_TRUE(screen.is_full_screen(window));
     // The frame is the native frame, never enlarged, and the surface has its size.
     EXPECT_EQ(show::state().frame_width, show::state().native_width);
-    EXPECT_EQ(frame_surface->desc.width, uint32_t(show::state().frame_width));
-    EXPECT_EQ(frame_surface->desc.height, uint32_t(show::state().frame_height));
-    EXPECT_TRUE(frame_surface->desc.caps.caps & DDSCAPS_VIDEOMEMORY);
+    EXPECT_EQ(display::state().frame_surface->desc.width, uint32_t(show::state().frame_width));
+    EXPECT_EQ(display::state().frame_surface->desc.height, uint32_t(show::state().frame_height));
+    EXPECT_TRUE(display::state().frame_surface->desc.caps.caps & DDSCAPS_VIDEOMEMORY);
     // No menu and no system menu over a full-screen show.
     EXPECT_FALSE(link.has_menu(window));
     EXPECT_EQ(style() & WS_SYSMENU, 0u);
@@ -62,19 +63,19 @@ TEST_F(DisplaySetUp, WithoutTheDesktopsModeEachDepthOf800x600IsTriedInTurn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused_800);
-        full_screen = true;
+        display::state().full_screen = true;
         screen.refuse_kept_mode = true;
         screen.refuse_800 = c.refused_800;
         ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
-        EXPECT_TRUE(full_screen);
+        EXPECT_TRUE(display::state().full_screen);
         EXPECT_EQ(startup::state().display_width, 800);
         EXPECT_EQ(startup::state().display_height, 600);
         EXPECT_EQ(startup::state().display_bpp, c.bpp);
-        EXPECT_EQ(display->dest_rect, (Rect{0, 0, 800, 600}));
+        EXPECT_EQ(display::state().display->dest_rect, (Rect{0, 0, 800, 600}));
         EXPECT_EQ(screen.shown_width(), 800);
         DDPixelFormat f;
         f.size = DDPIXELFORMAT_SIZE;
-        ASSERT_EQ(frame_surface->surface->get_pixel_format(&f), DD_OK);
+        ASSERT_EQ(display::state().frame_surface->surface->get_pixel_format(&f), DD_OK);
         EXPECT_EQ(int(f.rgb_bit_count), c.bpp);
         EXPECT_LE(show::state().frame_width, 800);
         EXPECT_EQ(reported_code, 0);
@@ -98,20 +99,20 @@ TEST_F(DisplaySetUp, EachFormFallsBackOnTheOtherAndReportsOnlyWhenBothFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start_full << c.refuse_full << c.refuse_window);
-        full_screen = c.start_full;
+        display::state().full_screen = c.start_full;
         screen.refuse_all = c.refuse_full;
         link.fail_sizing = c.refuse_window;
         reported_code = 0;
         EXPECT_EQ(set_up_display(window, SetupReason::SameMode), c.ok);
-        EXPECT_EQ(full_screen, c.ends_full);
+        EXPECT_EQ(display::state().full_screen, c.ends_full);
         EXPECT_EQ(reported_code, c.code);
         if (c.ok) {
-            ASSERT_TRUE(display && frame_surface);
-            EXPECT_EQ(display->windowed, c.ends_full ? 0 : 1);
+            ASSERT_TRUE(display::state().display && display::state().frame_surface);
+            EXPECT_EQ(display::state().display->windowed, c.ends_full ? 0 : 1);
         } else {
             // Nothing is left on the screen behind the box.
-            EXPECT_FALSE(display);
-            EXPECT_FALSE(frame_surface);
+            EXPECT_FALSE(display::state().display);
+            EXPECT_FALSE(display::state().frame_surface);
             EXPECT_FALSE(screen.is_full_screen(window));
         }
         release_display();
@@ -122,7 +123,7 @@ TEST_F(DisplaySetUp, WindowedShowFitsTheDesktopLessSixtyAndKeepsItsPlace) {
     screen.set_desktop_mode(mode(1024, 768, 32));
     data::state().movie_picture =
         gradient(1600, 1200);  // a large movie: its native frame exceeds the desktop
-    full_screen = false;
+    display::state().full_screen = false;
     startup::state().start_mode = StartMode::WindowedShow;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     ASSERT_GT(show::state().native_width, 964);
@@ -137,8 +138,9 @@ TEST_F(DisplaySetUp, WindowedShowFitsTheDesktopLessSixtyAndKeepsItsPlace) {
     EXPECT_EQ(client.height(), show::state().frame_height);
     EXPECT_EQ(client.left, 200);
     EXPECT_EQ(client.top, 100 + menu_bar);
-    EXPECT_EQ(display->dest_rect, client);
-    EXPECT_EQ(desc_of(display->back.get()).width, uint32_t(show::state().frame_width));
+    EXPECT_EQ(display::state().display->dest_rect, client);
+    EXPECT_EQ(desc_of(display::state().display->back.get()).width,
+              uint32_t(show::state().frame_width));
     EXPECT_TRUE(link.has_menu(window));
     EXPECT_NE(style() & WS_SYSMENU, 0u);
     EXPECT_NE(style() & WS_THICKFRAME, 0u);
@@ -146,7 +148,7 @@ TEST_F(DisplaySetUp, WindowedShowFitsTheDesktopLessSixtyAndKeepsItsPlace) {
 }
 
 TEST_F(DisplaySetUp, AltEnterTwiceComesBackToThePlacementAndAModeChangeMovesTo60) {
-    full_screen = false;
+    display::state().full_screen = false;
     startup::state().start_mode = StartMode::WindowedShow;
     link.places[window].outer = Rect{300, 150, 301, 171};
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
@@ -154,26 +156,26 @@ TEST_F(DisplaySetUp, AltEnterTwiceComesBackToThePlacementAndAModeChangeMovesTo60
     EXPECT_EQ(placed.left, 300);
 
     ASSERT_TRUE(set_up_display(window, SetupReason::Toggle));
-    EXPECT_TRUE(full_screen);
+    EXPECT_TRUE(display::state().full_screen);
     EXPECT_TRUE(screen.is_full_screen(window));
     // A set-up again in full screen (presentation-mode hotkey) keeps the placement to come back to.
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     ASSERT_TRUE(set_up_display(window, SetupReason::Toggle));
-    EXPECT_FALSE(full_screen);
+    EXPECT_FALSE(display::state().full_screen);
     EXPECT_FALSE(screen.is_full_screen(window));
     EXPECT_EQ(link.places[window].outer, placed);
-    EXPECT_EQ(display->dest_rect, link.client(window));
+    EXPECT_EQ(display::state().display->dest_rect, link.client(window));
 
     // Another program changes the mode: the device answers so, and the show moves to (60, 60).
     screen.set_desktop_mode(mode(1024, 768, 16, layout_rgb565()));
-    EXPECT_EQ(display->ddraw->test_cooperative_level(), DDERR_WRONGMODE);
+    EXPECT_EQ(display::state().display->ddraw->test_cooperative_level(), DDERR_WRONGMODE);
     ASSERT_TRUE(set_up_display(window, SetupReason::ModeChanged));
     EXPECT_EQ(link.places[window].outer.left, 60);
     EXPECT_EQ(link.places[window].outer.top, 60);
-    EXPECT_EQ(display->ddraw->test_cooperative_level(), DD_OK);
+    EXPECT_EQ(display::state().display->ddraw->test_cooperative_level(), DD_OK);
     EXPECT_EQ(startup::state().display_bpp, 16);
-    EXPECT_TRUE(frame_format.is_standard());
-    EXPECT_EQ(frame_format.bits_per_pixel, 16);
+    EXPECT_TRUE(display::state().frame_format.is_standard());
+    EXPECT_EQ(display::state().frame_format.bits_per_pixel, 16);
 }
 
 TEST_F(DisplaySetUp, PreviewTakesTheParentsSizeAndReportsItsOwnCodes) {
@@ -184,23 +186,23 @@ TEST_F(DisplaySetUp, PreviewTakesTheParentsSizeAndReportsItsOwnCodes) {
     ASSERT_NE(child, 0u);
     link.add(child, Rect{40, 30, 41, 31}, false);
     ASSERT_TRUE(set_up_display(child, SetupReason::Toggle));  // any reason: always the preview
-    EXPECT_EQ(display->windowed, 1);
+    EXPECT_EQ(display::state().display->windowed, 1);
     EXPECT_EQ(startup::state().display_width, 152);
     EXPECT_EQ(startup::state().display_height, 112);
-    EXPECT_EQ(display->dest_rect, (Rect{40, 30, 192, 142}));
-    EXPECT_EQ(desc_of(display->back.get()).width, 152u);
+    EXPECT_EQ(display::state().display->dest_rect, (Rect{40, 30, 192, 142}));
+    EXPECT_EQ(desc_of(display::state().display->back.get()).width, 152u);
     EXPECT_LE(show::state().frame_width, 152);
     EXPECT_FALSE(link.has_menu(child));
 
     link.fail_sizing = true;
     EXPECT_FALSE(set_up_display(child, SetupReason::SameMode));
     EXPECT_EQ(reported_code, 1);
-    EXPECT_FALSE(display);
+    EXPECT_FALSE(display::state().display);
     destroy_window(child);
 }
 
 TEST_F(DisplaySetUp, FrameSurfaceGoesToSystemMemoryWhenVideoMemoryIsShort) {
-    full_screen = false;
+    display::state().full_screen = false;
     startup::state().start_mode = StartMode::WindowedShow;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     // Room for the back buffer of a new device, none for a frame surface besides.
@@ -208,53 +210,55 @@ TEST_F(DisplaySetUp, FrameSurfaceGoesToSystemMemoryWhenVideoMemoryIsShort) {
         uint64_t((show::state().frame_width * 4 + 31) & ~31) * uint64_t(show::state().frame_height);
     set_video_memory_size(back_bytes + 16);
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
-    EXPECT_TRUE(frame_surface->desc.caps.caps & DDSCAPS_SYSTEMMEMORY);
+    EXPECT_TRUE(display::state().frame_surface->desc.caps.caps & DDSCAPS_SYSTEMMEMORY);
     // It works like any other, and it is never lost.
     Picture frame(show::state().frame_width, show::state().frame_height, 0x102030);
     ASSERT_EQ(copy_frame_to_surface(&frame), 0);
     screen.set_desktop_mode(mode(1024, 768, 32));
-    EXPECT_EQ(display->back->is_lost(), DDERR_SURFACELOST);
-    EXPECT_EQ(frame_surface->surface->is_lost(), DD_OK);
+    EXPECT_EQ(display::state().display->back->is_lost(), DDERR_SURFACELOST);
+    EXPECT_EQ(display::state().frame_surface->surface->is_lost(), DD_OK);
     EXPECT_EQ(reported_code, 0);
 }
 
 TEST_F(DisplaySetUp, LostScreenLosesTheSurfacesUntilItComesBack) {
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
-    ASSERT_EQ(display->present(), DD_OK);
+    ASSERT_EQ(display::state().display->present(), DD_OK);
     Picture frame(show::state().frame_width, show::state().frame_height, 0x336699);
     ASSERT_EQ(copy_frame_to_surface(&frame), 0);
 
     screen.set_screen_held(window, false);
-    EXPECT_EQ(display->ddraw->test_cooperative_level(), DDERR_NOEXCLUSIVEMODE);
-    EXPECT_EQ(display->present(), DDERR_SURFACELOST);  // the restore cannot work yet
+    EXPECT_EQ(display::state().display->ddraw->test_cooperative_level(), DDERR_NOEXCLUSIVEMODE);
+    EXPECT_EQ(display::state().display->present(),
+              DDERR_SURFACELOST);  // the restore cannot work yet
     EXPECT_EQ(copy_frame_to_surface(&frame), DDERR_SURFACELOST);
 
     screen.set_screen_held(window, true);
-    EXPECT_EQ(display->ddraw->test_cooperative_level(), DD_OK);
+    EXPECT_EQ(display::state().display->ddraw->test_cooperative_level(), DD_OK);
     // present restores the primary and back itself and still tells that they were lost...
-    EXPECT_EQ(display->present(), DDERR_SURFACELOST);
-    EXPECT_EQ(display->present(), DD_OK);
+    EXPECT_EQ(display::state().display->present(), DDERR_SURFACELOST);
+    EXPECT_EQ(display::state().display->present(), DD_OK);
     // ...while the frame surface waits for the loop's restore of everything and a clear.
     EXPECT_EQ(copy_frame_to_surface(&frame), DDERR_SURFACELOST);
-    ASSERT_EQ(display->ddraw->restore_all_surfaces(), DD_OK);
-    EXPECT_EQ(clear_surface(frame_surface->surface.get()), DD_OK);
+    ASSERT_EQ(display::state().display->ddraw->restore_all_surfaces(), DD_OK);
+    EXPECT_EQ(clear_surface(display::state().frame_surface->surface.get()), DD_OK);
     EXPECT_EQ(copy_frame_to_surface(&frame), 0);
     Rect whole{0, 0, startup::state().display_width, startup::state().display_height};
     EXPECT_EQ(blit_to_back(whole), DD_OK);
-    EXPECT_EQ(display->present(), DD_OK);
+    EXPECT_EQ(display::state().display->present(), DD_OK);
     EXPECT_EQ(read_pixel(screen.framebuffer(window), 640, 512), 0x336699u);
 }
 
 TEST_F(DisplaySetUp, ReleasingGivesTheScreenBackAndASecondSetUpReplacesTheDevice) {
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
-    ASSERT_TRUE(display && display->ddraw);
-    EXPECT_EQ(display->ddraw->test_cooperative_level(), DD_OK);
-    display->release_objects();
-    EXPECT_FALSE(display->ddraw || display->primary || display->back);
+    ASSERT_TRUE(display::state().display && display::state().display->ddraw);
+    EXPECT_EQ(display::state().display->ddraw->test_cooperative_level(), DD_OK);
+    display::state().display->release_objects();
+    EXPECT_FALSE(display::state().display->ddraw || display::state().display->primary ||
+                 display::state().display->back);
     EXPECT_FALSE(screen.is_full_screen(window));
     release_display();
-    EXPECT_FALSE(display);
+    EXPECT_FALSE(display::state().display);
     EXPECT_EQ(create_frame_surface(10, 10), E_POINTER);
     EXPECT_EQ(blit_to_back(Rect{0, 0, 1, 1}), E_POINTER);
     EXPECT_EQ(fill_back(0), E_POINTER);

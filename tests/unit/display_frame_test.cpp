@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "player/data/data_state.h"
+#include "player/display/display_state.h"
 #include "player/startup/startup_state.h"
 #include "tests/unit/display_test_support.h"
 
@@ -19,7 +20,7 @@ class DisplayFrame : public DisplayFixture {
     // A windowed device on a desktop of that layout, and a frame surface of w × h in it.
     void make_surface(const PixelLayout& layout, int32_t w, int32_t h) {
         screen.set_desktop_mode(mode(1280, 1024, layout.bits_per_pixel, layout));
-        full_screen = false;
+        display::state().full_screen = false;
         ASSERT_EQ(create_device(window, false, 64, 48, layout.bits_per_pixel, false), DD_OK);
         ASSERT_EQ(create_frame_surface(w, h), DD_OK);
         startup::state().display_width = w;
@@ -30,7 +31,8 @@ class DisplayFrame : public DisplayFixture {
     void with_pixels(F&& f) {
         SurfaceDesc desc;
         desc.size = DDSURFACEDESC2_SIZE;
-        ASSERT_EQ(frame_surface->surface->lock(nullptr, &desc, DDLOCK_WAIT), DD_OK);
+        ASSERT_EQ(display::state().frame_surface->surface->lock(nullptr, &desc, DDLOCK_WAIT),
+                  DD_OK);
         PixelLayout layout;
         const DDPixelFormat& pf = desc.pixel_format;
         if (pf.flags & DDPF_PALETTEINDEXED8) {
@@ -41,7 +43,7 @@ class DisplayFrame : public DisplayFixture {
         }
         f(PixelView{static_cast<uint8_t*>(desc.surface), int(desc.width), int(desc.height),
                     desc.pitch, layout});
-        frame_surface->surface->unlock(nullptr);
+        display::state().frame_surface->surface->unlock(nullptr);
     }
     void fill_surface(uint8_t byte) {
         with_pixels([&](const PixelView& v) {
@@ -74,7 +76,7 @@ TEST_F(DisplayFrame, EveryDepthGetsTheHandComputedPixel) {
         SCOPED_TRACE(c.name);
         make_surface(c.layout, 5, 3);
         EXPECT_EQ(startup::state().display_bpp, c.layout.bits_per_pixel);
-        EXPECT_EQ(frame_format.is_standard() ? '!' : '?', c.standard);
+        EXPECT_EQ(display::state().frame_format.is_standard() ? '!' : '?', c.standard);
         Picture frame(5, 3, 0xFF8040);
         frame.row(1)[2] = 0x000000;
         ASSERT_EQ(copy_frame_to_surface(&frame), 0);
@@ -154,7 +156,7 @@ TEST_F(DisplayFrame, SolidTextArtCellsTakeTheColourOfTheirTopLeftPixel) {
     auto frame = gradient(40, 32);
     data::state().settings.text_art_mode = 1;
     ASSERT_EQ(copy_frame_to_surface(frame.get()), 0);
-    EXPECT_EQ(art_offset, -16);
+    EXPECT_EQ(display::state().art_offset, -16);
     with_pixels([&](const PixelView& v) {
         for (int y = 0; y < 32; ++y) {
             for (int x = 0; x < 40; ++x) {
@@ -193,12 +195,12 @@ TEST_F(DisplayFrame, TextArtDigitsMoveDownOneCellRowPerFrame) {
     EXPECT_TRUE(std::equal(second.begin() + band, second.end(), first.begin()));
 
     // The same offset gives the same cells: the art is a function of the frame count alone.
-    art_offset = 0;
+    display::state().art_offset = 0;
     ASSERT_EQ(copy_frame_to_surface(&frame), 0);
     EXPECT_EQ(snapshot(), first);
 
     // Mode 3: black digits on the picture's colour.
-    art_offset = 0;
+    display::state().art_offset = 0;
     data::state().settings.text_art_mode = 3;
     ASSERT_EQ(copy_frame_to_surface(&frame), 0);
     std::vector<uint32_t> third = snapshot();
@@ -217,17 +219,17 @@ TEST_F(DisplayFrame, InfoLineTextsAtFortyAndZeroMillisecondsPerFrame) {
         clock.advance_ms(40);
         update_info_text(false, false);
     }
-    EXPECT_STREQ(info_text, "");  // 480 ms: the period is still open
+    EXPECT_STREQ(display::state().info_text, "");  // 480 ms: the period is still open
     clock.advance_ms(40);
     update_info_text(false, false);
-    EXPECT_STREQ(info_text, "320x240 32 bpp!  40  7 ms  25.50 fps  ");
+    EXPECT_STREQ(display::state().info_text, "320x240 32 bpp!  40  7 ms  25.50 fps  ");
 
     data::state().live_info_mode = 1;
     for (int i = 0; i < 13; ++i) {
         clock.advance_ms(40);
         update_info_text(false, false);
     }
-    EXPECT_STREQ(info_text, "40  7 ms  ");
+    EXPECT_STREQ(display::state().info_text, "40  7 ms  ");
 
     // More frames than milliseconds: 0 ms a frame, and no division by it.
     data::state().live_info_mode = 2;
@@ -235,17 +237,17 @@ TEST_F(DisplayFrame, InfoLineTextsAtFortyAndZeroMillisecondsPerFrame) {
         update_info_text(false, false);
     clock.advance_ms(500);
     update_info_text(false, false);
-    EXPECT_STREQ(info_text, "320x240 32 bpp!  0  7 ms  0.00 fps  ");
+    EXPECT_STREQ(display::state().info_text, "320x240 32 bpp!  0  7 ms  0.00 fps  ");
 
     // A message stays until it is let go.
     show_message_text("Test %i", 12);
-    EXPECT_TRUE(info_fixed);
+    EXPECT_TRUE(display::state().info_fixed);
     EXPECT_EQ(data::state().live_info_mode, 1);
     for (int i = 0; i < 20; ++i) {
         clock.advance_ms(40);
         update_info_text(false, false);
     }
-    EXPECT_STREQ(info_text, "Test 12");
+    EXPECT_STREQ(display::state().info_text, "Test 12");
 }
 
 TEST_F(DisplayFrame, InfoLineIsDrawnWhiteOnBlackAtItsPlace) {
@@ -253,8 +255,8 @@ TEST_F(DisplayFrame, InfoLineIsDrawnWhiteOnBlackAtItsPlace) {
     Picture frame(200, 60, 0x3060C0);
     ASSERT_EQ(copy_frame_to_surface(&frame), 0);
     show_message_text("1234");
-    info_x = 10;
-    info_y = 20;
+    display::state().info_x = 10;
+    display::state().info_y = 20;
     ASSERT_EQ(update_info_text(false, true), DD_OK);
     std::vector<uint32_t> once;
     with_pixels([&](const PixelView& v) {
@@ -290,12 +292,13 @@ TEST_F(DisplayFrame, FillAndBlitOnTheBackBuffer) {
     Picture frame(8, 4, 0xFF0000);
     ASSERT_EQ(copy_frame_to_surface(&frame), 0);
     // Pixel (0, 0) of the back buffer keeps its value across the colour probe.
-    EXPECT_EQ(surface_pixel_of(display->back.get(), 0x204020), uint32_t(4 << 11 | 16 << 5 | 4));
+    EXPECT_EQ(surface_pixel_of(display::state().display->back.get(), 0x204020),
+              uint32_t(4 << 11 | 16 << 5 | 4));
     ASSERT_EQ(fill_back(0x204020), DD_OK);
     ASSERT_EQ(blit_to_back(Rect{16, 8, 32, 16}), DD_OK);  // stretched twice as large
     SurfaceDesc desc;
     desc.size = DDSURFACEDESC2_SIZE;
-    ASSERT_EQ(display->back->lock(nullptr, &desc, DDLOCK_WAIT), DD_OK);
+    ASSERT_EQ(display::state().display->back->lock(nullptr, &desc, DDLOCK_WAIT), DD_OK);
     PixelView back{static_cast<uint8_t*>(desc.surface), int(desc.width), int(desc.height),
                    desc.pitch, layout_rgb565()};
     EXPECT_EQ(read_pixel(back, 0, 0), uint32_t(4 << 11 | 16 << 5 | 4));
@@ -303,7 +306,7 @@ TEST_F(DisplayFrame, FillAndBlitOnTheBackBuffer) {
     EXPECT_EQ(read_pixel(back, 16, 8), 0xF800u);
     EXPECT_EQ(read_pixel(back, 31, 15), 0xF800u);
     EXPECT_EQ(read_pixel(back, 32, 15), uint32_t(4 << 11 | 16 << 5 | 4));
-    display->back->unlock(nullptr);
+    display::state().display->back->unlock(nullptr);
 }
 
 // The bands around a frame: every pixel outside the rectangle as fill_back gives it, the
@@ -313,14 +316,14 @@ TEST_F(DisplayFrame, FillAroundTheFrameLeavesItsRectangle) {
     SurfaceDesc desc;
     desc.size = DDSURFACEDESC2_SIZE;
     auto back_pixels = [&] {
-        EXPECT_EQ(display->back->lock(nullptr, &desc, DDLOCK_WAIT), DD_OK);
+        EXPECT_EQ(display::state().display->back->lock(nullptr, &desc, DDLOCK_WAIT), DD_OK);
         PixelView back{static_cast<uint8_t*>(desc.surface), int(desc.width), int(desc.height),
                        desc.pitch, layout_rgb565()};
         std::vector<uint32_t> pixels;
         for (int y = 0; y < back.height; ++y)
             for (int x = 0; x < back.width; ++x)
                 pixels.push_back(read_pixel(back, x, y));
-        display->back->unlock(nullptr);
+        display::state().display->back->unlock(nullptr);
         return pixels;
     };
     ASSERT_EQ(fill_back(0x204020), DD_OK);

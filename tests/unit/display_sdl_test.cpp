@@ -8,6 +8,7 @@
 
 #include "platform/ddraw/sdl_screen.h"
 #include "player/data/data_state.h"
+#include "player/display/display_state.h"
 #include "player/startup/startup_state.h"
 #include "tests/unit/display_test_support.h"
 
@@ -80,7 +81,7 @@ class DisplayOnSdl : public ::testing::Test {
             r != DD_OK) {
             return r;
         }
-        return display->present();
+        return display::state().display->present();
     }
 
     SdlScreen* sdl = nullptr;
@@ -93,9 +94,9 @@ class DisplayOnSdl : public ::testing::Test {
 
 TEST_F(DisplayOnSdl, WindowedShowPresentsIntoTheWindow) {
     startup::state().start_mode = StartMode::WindowedShow;
-    full_screen = false;
+    display::state().full_screen = false;
     ASSERT_TRUE(set_up_display(handle, SetupReason::SameMode));
-    ASSERT_EQ(display->windowed, 1);
+    ASSERT_EQ(display::state().display->windowed, 1);
     EXPECT_EQ(startup::state().display_bpp, sdl->desktop_mode().bits_per_pixel);
     Picture* frame = nullptr;
     ASSERT_EQ(show_frame(&frame), DD_OK);
@@ -113,18 +114,18 @@ TEST_F(DisplayOnSdl, WindowedShowPresentsIntoTheWindow) {
 
 TEST_F(DisplayOnSdl, ScreenSaverFlipsAtTheDesktopsMode) {
     startup::state().start_mode = StartMode::SaverShow;
-    full_screen = true;
+    display::state().full_screen = true;
     ASSERT_TRUE(set_up_display(handle, SetupReason::SameMode));
     pump();
-    ASSERT_EQ(display->windowed, 0);
+    ASSERT_EQ(display::state().display->windowed, 0);
     EXPECT_EQ(startup::state().display_width, sdl->desktop_mode().width);
     Picture* frame = nullptr;
     HRESULT r = show_frame(&frame);
     if (r == DDERR_SURFACELOST) {
         // A new full-screen window may need a moment before it holds the screen.
         pump();
-        ASSERT_EQ(display->ddraw->test_cooperative_level(), DD_OK);
-        ASSERT_EQ(display->ddraw->restore_all_surfaces(), DD_OK);
+        ASSERT_EQ(display::state().display->ddraw->test_cooperative_level(), DD_OK);
+        ASSERT_EQ(display::state().display->ddraw->restore_all_surfaces(), DD_OK);
         r = show_frame(&frame);
     }
     ASSERT_EQ(r, DD_OK);

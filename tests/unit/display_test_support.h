@@ -19,6 +19,7 @@
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
+#include "player/display/display_state.h"
 #include "player/display/display_window.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
@@ -185,22 +186,19 @@ class DisplayFixture : public ::testing::Test {
         : screen(desktop, std::move(monitor)), link(screen) {}
 
     void SetUp() override {
+        display::state() = display::DisplayState{};
         clock.install();
         set_screen(&screen);
         set_display_window_link(&link);
-        report_display_error = record_report;
+        display::state().report_display_error = record_report;
         reported_code = 0;
         show::state() = show::ShowState{};
-        reset_info_counters();
         data::state().settings = start_settings();
         data::state().live_screensize_index = 13;
         data::state().live_info_mode = 0;
-        info_fixed = false;
-        info_x = info_y = 4;
-        art_offset = 0;
         startup::state().display_bpp = 32;
         startup::state().start_mode = StartMode::SaverShow;
-        full_screen = true;
+        display::state().full_screen = true;
         startup::state().read_cursor_position = nullptr;
         data::state().movie_number = 3;
         data::state().movie_style = 0;
@@ -216,7 +214,7 @@ class DisplayFixture : public ::testing::Test {
         set_display_window_link(nullptr);
         set_screen(nullptr);
         set_video_memory_size(uint64_t{256} << 20);
-        report_display_error = nullptr;
+        display::state().report_display_error = nullptr;
         if (window) destroy_window(window);
         show::state() = show::ShowState{};
         data::state().movie_picture.reset();

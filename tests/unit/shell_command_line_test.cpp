@@ -13,6 +13,7 @@
 #include "player/shell/command_line.h"
 #include "player/shell/frame_loop.h"
 #include "player/shell/shell_exit.h"
+#include "player/shell/shell_state.h"
 #include "player/shell/usage.h"
 #include "player/shell/wallpaper.h"
 #include "player/startup/startup_state.h"
@@ -63,7 +64,7 @@ TEST(ShellCommandLine, SwitchLettersAndSecondTokens) {
         EXPECT_EQ(startup::state().test_show, c.test);
         EXPECT_EQ(startup::state().test_item, c.item);
         EXPECT_EQ(startup::state().preview_parent, c.parent);
-        EXPECT_EQ(supercfg_owned, c.owned);
+        EXPECT_EQ(shell::state().supercfg_owned, c.owned);
     }
 }
 

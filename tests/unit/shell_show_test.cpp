@@ -7,8 +7,10 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/virtual_keys.h"
 #include "player/data/data_state.h"
+#include "player/display/display_state.h"
 #include "player/shell/frame_loop.h"
 #include "player/shell/full_screen_tick.h"
+#include "player/shell/shell_state.h"
 #include "player/shell/show_windows.h"
 #include "player/startup/startup_state.h"
 
@@ -21,8 +23,7 @@ class ShellShow : public DisplayFixture {
     void SetUp() override {
         DisplayFixture::SetUp();
         startup::state().main_window = window;
-        reset_show_input();
-        reset_sound_keep_alive();
+        shell::state() = shell::ShellState{};
         data::state().settings.enable_hotkeys = 1;
         data::state().settings.sleep_index = 4;
         data::state().settings.sp_brightness_level = 250;
@@ -73,7 +74,7 @@ TEST_F(ShellShow, AScreenTakenAwayMakesNoFrameUntilItComesBack) {
 }
 
 TEST_F(ShellShow, AChangedModeSetsTheWindowedShowUpAgainAtSixtySixty) {
-    full_screen = false;
+    display::state().full_screen = false;
     startup::state().start_mode = StartMode::WindowedShow;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     ASSERT_EQ(frame_tick(window), 0);
@@ -85,7 +86,7 @@ TEST_F(ShellShow, AChangedModeSetsTheWindowedShowUpAgainAtSixtySixty) {
 }
 
 TEST_F(ShellShow, AModeChangeThatCannotBeSetUpAgainFailsTheFrameAndEndsTheLoop) {
-    full_screen = false;
+    display::state().full_screen = false;
     startup::state().start_mode = StartMode::WindowedShow;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     screen.set_desktop_mode(mode(1024, 768, 32));
@@ -162,8 +163,8 @@ TEST_F(ShellShow, LevelKeysChangeTheChosenLevel) {
     key_up(VK_F9);
     EXPECT_EQ(data::state().settings.color_correct_level, -1000);
     key_up(VK_F12);
-    EXPECT_STREQ(info_text, "contr");
-    EXPECT_TRUE(info_fixed);
+    EXPECT_STREQ(display::state().info_text, "contr");
+    EXPECT_TRUE(display::state().info_fixed);
     EXPECT_EQ(data::state().live_info_mode, 1);
     key_down(VK_F3);
     EXPECT_EQ(data::state().settings.sp_contrast_level, -10);
@@ -172,16 +173,16 @@ TEST_F(ShellShow, LevelKeysChangeTheChosenLevel) {
     key_up(VK_F9);
     EXPECT_EQ(data::state().settings.sp_contrast_level, -100);
     key_up(VK_F12);
-    EXPECT_STREQ(info_text, "brigh");
+    EXPECT_STREQ(display::state().info_text, "brigh");
     key_up(VK_F9);
     EXPECT_EQ(data::state().settings.sp_brightness_level, -250);
     key_up(VK_F9);
     EXPECT_EQ(data::state().settings.sp_brightness_level, 250);
     key_up(VK_F12);
-    EXPECT_STREQ(info_text, "mix");
+    EXPECT_STREQ(display::state().info_text, "mix");
     // SPACE clears the message and the line.
     key_up(VK_SPACE);
-    EXPECT_FALSE(info_fixed);
+    EXPECT_FALSE(display::state().info_fixed);
     EXPECT_EQ(data::state().live_info_mode, 0);
     EXPECT_FALSE(close_posted());
 }
@@ -202,7 +203,7 @@ TEST_F(ShellShow, ShowKeysCycleTheirModes) {
     for (int32_t expected : {1, 2, 0}) {
         key_up('Z');
         EXPECT_EQ(data::state().live_fullscrn_blt_mode, expected);
-        EXPECT_TRUE(display && frame_surface);
+        EXPECT_TRUE(display::state().display && display::state().frame_surface);
     }
     key_up(VK_LEFT);
     EXPECT_EQ(startup::state().movie_step_request, -1);
@@ -217,9 +218,9 @@ TEST_F(ShellShow, ShowKeysCycleTheirModes) {
 TEST_F(ShellShow, OtherKeysEndTheScreenSaver) {
     for (uint32_t key :
          {uint32_t('X'), VK_F10, VK_F11, VK_ESCAPE, VK_SHIFT, VK_RETURN, uint32_t(190), VK_TAB}) {
-        close_allowed = false;
+        shell::state().close_allowed = false;
         key_up(key);
-        EXPECT_TRUE(close_allowed) << key;
+        EXPECT_TRUE(shell::state().close_allowed) << key;
         EXPECT_TRUE(close_posted()) << key;
     }
     data::state().settings.enable_hotkeys = 0;
@@ -239,7 +240,7 @@ TEST_F(ShellShow, CloseIsIgnoredUntilInputAllowsIt) {
     EXPECT_EQ(saver_procedure(window, WM_SYSCOMMAND, SC_MOVE, 0), 1);
     EXPECT_TRUE(is_window(window));
     saver_procedure(window, WM_SYSKEYDOWN, VK_F4, 0);  // Alt+F4
-    EXPECT_TRUE(close_allowed);
+    EXPECT_TRUE(shell::state().close_allowed);
     EXPECT_TRUE(close_posted());
 }
 
@@ -258,7 +259,7 @@ TEST_F(ShellShow, PrivateMessagesAreCoalesced) {
 
 TEST_F(ShellShow, TheWindowedShowKnowsOnlyItsFewKeys) {
     startup::state().start_mode = StartMode::WindowedShow;
-    full_screen = false;
+    display::state().full_screen = false;
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     windowed_procedure(window, WM_KEYUP, 'M', 0);
     EXPECT_EQ(data::state().settings.text_art_mode, 1);
@@ -268,9 +269,9 @@ TEST_F(ShellShow, TheWindowedShowKnowsOnlyItsFewKeys) {
     EXPECT_FALSE(close_posted());
     // Minimised: no frames; shown again: frames.
     windowed_procedure(window, WM_SIZE, SIZE_MINIMIZED, 0);
-    EXPECT_FALSE(render_when_idle);
+    EXPECT_FALSE(shell::state().render_when_idle);
     windowed_procedure(window, WM_SIZE, SIZE_RESTORED, 0);
-    EXPECT_TRUE(render_when_idle);
+    EXPECT_TRUE(shell::state().render_when_idle);
     // The client area cannot be resized away from the frame size.
     MinMaxInfo info;
     windowed_procedure(window, WM_GETMINMAXINFO, 0, LParam(&info));
