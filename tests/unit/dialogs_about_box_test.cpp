@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "player/dialogs/about_box.h"
+#include "player/display/display_state.h"
 #include "tests/unit/display_test_support.h"
 
 namespace {
@@ -19,10 +20,10 @@ TEST_F(AboutBoxMove, PresentsTheWindowedShowAgainOnlyWhenThereIsOne) {
         int presents;
     } cases[] = {{false, true, 1}, {true, true, 0}, {false, false, 0}};
     for (const Case& c : cases) {
-        full_screen = c.full;
+        display::state().full_screen = c.full;
         startup::state().start_mode = c.full ? StartMode::SaverShow : StartMode::WindowedShow;
         ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
-        ASSERT_EQ(full_screen, c.full);
+        ASSERT_EQ(display::state().full_screen, c.full);
         if (!c.with_display) release_display();
         const int before = screen.updates(window);
         EXPECT_EQ(about_procedure(0, WM_MOVE, 0, 0), 0);
