@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -185,5 +186,25 @@ bool file_exists(const char* path) {
     int fd = open_path(path, O_RDONLY);
     if (fd < 0) return false;
     close(fd);
+    return true;
+}
+
+bool set_aside_damaged_file(const char* path) {
+    if (!path_fits(path)) return true;
+    int fd = open_path(path, O_RDONLY);
+    if (fd < 0 && errno == ENOENT) return true;
+    if (fd < 0 || !is_not_folder(fd)) {
+        if (fd >= 0) close(fd);
+        std::fprintf(stderr,
+                     "%s cannot be read, so it is left as it is and the defaults are used for "
+                     "this run\n",
+                     path);
+        return false;
+    }
+    close(fd);
+    std::string damaged = std::string(path) + ".damaged";
+    if (rename(path, damaged.c_str()) != 0)
+        std::fprintf(stderr, "%s could not be kept as %s before its reset\n", path,
+                     damaged.c_str());
     return true;
 }

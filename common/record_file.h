@@ -38,3 +38,9 @@ int32_t file_length(const char* path);
 
 // True when the file can be opened for reading.
 bool file_exists(const char* path);
+
+// Called before defaults replace a file whose content was refused. A file that can be read is
+// kept as "<path>.damaged" (replacing an older one), so the user's bytes survive the reset; a
+// missing file needs nothing. False for a file that exists but cannot be read: it must not be
+// overwritten (the defaults stay in memory), and one line on standard error says so.
+bool set_aside_damaged_file(const char* path);

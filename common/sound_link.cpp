@@ -121,7 +121,7 @@ bool ensure_sound_player(const char* folder) {
     set_sound_settings_path(folder);
     if (!load_sound_settings()) {
         reset_sound_settings(true);
-        save_sound_settings();
+        if (set_aside_damaged_file(common::state().sound_settings_path)) save_sound_settings();
     }
     if (find_sound_player()) return true;
     // Without the link a started generator could never be found, and each show would add one.

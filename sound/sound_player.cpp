@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/common_state.h"
 #include "common/folders.h"
 #include "common/sound_link.h"
 #include "platform/core/clock.h"
@@ -124,7 +125,7 @@ int run_sound_player(int argc, char** argv, GeneratorObserver generator_observer
     set_sound_settings_path(program_folder());
     if (!load_sound_settings()) {
         reset_sound_settings(true);
-        save_sound_settings();
+        if (set_aside_damaged_file(common::state().sound_settings_path)) save_sound_settings();
     }
 
     int exit_code;

@@ -65,7 +65,7 @@ class RecordLibrary {
 
     // Makes the file a library without items; the old content is lost.
     bool reset_library_file() {
-        if (path.empty()) return false;
+        if (path.empty() || !set_aside_damaged_file(path.c_str())) return false;
         return write_record(path.c_str(), &format_number, header_size);
     }
 

@@ -111,7 +111,10 @@ bool save_settings(bool merge) {
     data::state().settings.screensize_index = data::state().live_screensize_index;
     data::state().settings.info_mode = data::state().live_info_mode;
     SettingsRecord scratch;
-    if (merge && read_settings_file(&scratch))
-        merge_window_fields(&data::state().settings, &scratch);
+    const bool readable = read_settings_file(&scratch);
+    if (merge && readable) merge_window_fields(&data::state().settings, &scratch);
+    // A file the record replaces without having taken it is kept aside, or left alone when it
+    // cannot even be read.
+    if (!readable && !set_aside_damaged_file(settings_path())) return false;
     return write_record(settings_path(), &data::state().settings, record_size);
 }

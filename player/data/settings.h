@@ -66,7 +66,8 @@ bool reload_settings_if_changed();
 void reset_settings(bool new_seed);
 void apply_settings();
 // Live copies into the record, then (with merge) the file's registrations into it, then the
-// whole record into the file.
+// whole record into the file. A file there that is not a settings record is kept first as
+// "<name>.damaged"; one that cannot be read is left alone and false returned.
 bool save_settings(bool merge);
 
 // Reads the file into *record when it holds a whole record of the right format, with every

@@ -180,6 +180,7 @@ TEST_F(SoundLink, AnAbsentPlayerIsGivenUpAfterTwoSecondsWithDefaultsLeftBehind) 
     EXPECT_FALSE(ensure_sound_player(folder.c_str()));
     EXPECT_EQ(time_get_time() - 1000u, 2000u) << "looked for after 500, 1000 and 2000 ms";
     EXPECT_EQ(file_bytes(settings_file), default_file(1000)) << "the foreign file was replaced";
+    EXPECT_EQ(file_bytes(settings_file + ".damaged"), foreign) << "and kept aside";
     EXPECT_EQ(std::string(common::state().sound_settings_path), settings_file);
 }
 

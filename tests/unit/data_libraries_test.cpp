@@ -100,6 +100,8 @@ TEST_F(DataLibraryTest, DamagedFilesAreMadeAnew) {
         write_file(colour_file, bytes);
         EXPECT_TRUE(load_color_library());
         EXPECT_EQ(read_file(colour_file), good_colour);
+        EXPECT_EQ(read_file(std::string(colour_file) + ".damaged"), bytes)
+            << "the user's bytes are kept";
     }
     for (const std::string& bytes : {header(1), header(2) + "abc", std::string(196, '\x02')}) {
         SCOPED_TRACE(bytes.size());
@@ -107,6 +109,15 @@ TEST_F(DataLibraryTest, DamagedFilesAreMadeAnew) {
         EXPECT_TRUE(load_transform_library());
         EXPECT_EQ(read_file(transform_file), header(2) + bytes_of(builtin_transform_item()));
     }
+}
+
+TEST_F(DataLibraryTest, ALibraryThatCannotBeReadIsNotReset) {
+    std::filesystem::create_directory(path(colour_file));  // exists, reads as nothing
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_color_library());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(path(colour_file)));
+    EXPECT_FALSE(exists(std::string(colour_file) + ".damaged"));
 }
 
 TEST_F(DataLibraryTest, ReloadAfterDamageStillGetsTheBuiltInItem) {

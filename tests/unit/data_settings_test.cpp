@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <string>
 #include <utility>
@@ -173,6 +175,44 @@ TEST_F(DataSettingsTest, FailedWriteIsReportedAndKeepsTheRecord) {
     EXPECT_FALSE(save_settings(true));
     EXPECT_EQ(data::state().settings.effects_level, 7);
     EXPECT_TRUE(std::filesystem::is_directory(path(settings_file)));
+}
+
+TEST_F(DataSettingsTest, TheFileADefaultsSaveReplacesIsKeptAsDamaged) {
+    const std::string good = default_image(99);
+    for (const std::string& refused : {good.substr(0, 111), std::string("format 3 text")}) {
+        SCOPED_TRACE(refused.size());
+        write_file(std::string(settings_file) + ".damaged", "an older one");
+        write_file(settings_file, refused);
+        data::state().settings = start_settings();
+        load_settings();
+        ASSERT_TRUE(save_settings(true));
+        EXPECT_EQ(read_file(settings_file).size(), 112u);
+        EXPECT_EQ(read_file(std::string(settings_file) + ".damaged"), refused)
+            << "only the latest is kept";
+    }
+    // A whole record is simply replaced.
+    std::filesystem::remove(path(std::string(settings_file) + ".damaged"));
+    ASSERT_TRUE(save_settings(true));
+    EXPECT_FALSE(exists(std::string(settings_file) + ".damaged"));
+}
+
+TEST_F(DataSettingsTest, AFileThatCannotBeReadIsNeverOverwritten) {
+    write_file(settings_file, default_image(99) + "x");
+    if (geteuid() == 0) {
+        // Root reads every file; a folder in its place cannot be read either.
+        std::filesystem::remove(path(settings_file));
+        std::filesystem::create_directory(path(settings_file));
+    } else {
+        std::filesystem::permissions(path(settings_file), std::filesystem::perms::none);
+    }
+    load_settings();
+    EXPECT_EQ(bytes_of(data::state().settings), default_image(1234567)) << "defaults in memory";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_settings(true));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+    EXPECT_FALSE(exists(std::string(settings_file) + ".damaged"));
+    EXPECT_TRUE(exists(settings_file));
+    std::filesystem::permissions(path(settings_file), std::filesystem::perms::owner_all);
 }
 
 // supercfg.bin
