@@ -7,6 +7,7 @@
 #include "platform/sdl/menu.h"
 #include "platform/window/virtual_keys.h"
 #include "player/data/bmp_file.h"
+#include "player/resources/icon_art.h"
 
 // The emblem file made by cfxpack at build time, taken into the program as it is.
 asm(".section .rodata\n"
@@ -47,18 +48,13 @@ const Accelerator show_accelerator_entries[] = {
 };
 const AcceleratorTable show_accelerators = {show_accelerator_entries, 3};
 
-// Icon 101: a 32 × 32 BMP of the program's colours, drawn once.
+// Icon 101: the program's icon as a 32 × 32 BMP, drawn once.
 std::vector<uint8_t> make_icon() {
     constexpr int icon_size = 32;
     std::vector<uint32_t> pixels(icon_size * icon_size);
     for (int y = 0; y < icon_size; ++y)
-        for (int x = 0; x < icon_size; ++x) {
-            // Rings of colour about the centre, as the show's tiles look from afar.
-            const int dx = 2 * x - icon_size + 1, dy = 2 * y - icon_size + 1;
-            const int ring = (dx * dx + dy * dy) / 96;
-            const uint32_t colours[4] = {0xE04020, 0x20A0E0, 0x40C040, 0x202040};
-            pixels[size_t(y * icon_size + x)] = colours[ring % 4];
-        }
+        for (int x = 0; x < icon_size; ++x)
+            pixels[size_t(y * icon_size + x)] = icon_pixel(x, y, icon_size) & 0xFFFFFF;
     return encode_bmp(pixels.data(), icon_size, icon_size, 0);
 }
 

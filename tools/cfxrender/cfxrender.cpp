@@ -22,6 +22,7 @@
 #include "player/data/playlist.h"
 #include "player/data/settings.h"
 #include "player/engine/movie_styles.h"
+#include "player/resources/icon_art.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
 #include "tools/cfxrender/label_font.h"
@@ -33,6 +34,7 @@ const char usage[] =
     "usage: cfxrender [options] MOVIE          render frames of a movie\n"
     "       cfxrender --gallery FILE [MOVIE]   one contact sheet of all 21 styles\n"
     "       cfxrender --bench [--csv] [MOVIE]  milliseconds per frame of every style\n"
+    "       cfxrender --icon SIZE --out FILE   the program's icon as a SIZE x SIZE PNG\n"
     "\n"
     "MOVIE is a JPEG or BMP file, or a pack's data.N (unscrambled with the seed of N).\n"
     "Without a MOVIE, --gallery and --bench use a picture of their own.\n"
@@ -71,6 +73,7 @@ struct Options {
     std::string gallery;
     bool bench = false;
     bool csv = false;
+    int32_t icon = 0;  // the size of the icon to draw, 0 for none
     std::vector<std::pair<std::string, int32_t>> overrides;  // settings fields by option name
 };
 
@@ -146,6 +149,8 @@ std::string parse_options(int argc, char** argv, Options* o) {
             ok = next && *next;
             if (ok) (a == "--out" ? o->out : a == "--config" ? o->config : o->gallery) = next;
             ++i;
+        } else if (a == "--icon") {
+            ok = number(&o->icon, 1, 1024);
         } else if (a == "--bench") {
             o->bench = true;
         } else if (a == "--csv") {
@@ -163,7 +168,7 @@ std::string parse_options(int argc, char** argv, Options* o) {
         }
         if (!ok) return "bad or missing value for " + a;
     }
-    if (o->movie.empty() && o->gallery.empty() && !o->bench) return "no movie given";
+    if (o->movie.empty() && o->gallery.empty() && !o->bench && !o->icon) return "no movie given";
     return {};
 }
 
@@ -404,6 +409,13 @@ int main(int argc, char** argv) {
     if (std::string problem = parse_options(argc, argv, &o); !problem.empty()) {
         std::fprintf(stderr, "cfxrender: %s\n\n%s", problem.c_str(), usage);
         return 2;
+    }
+    if (o.icon) {
+        Picture icon(o.icon, o.icon, 0);
+        for (int32_t y = 0; y < o.icon; ++y)
+            for (int32_t x = 0; x < o.icon; ++x)
+                icon.row(y)[x] = icon_pixel(x, y, o.icon) & 0xFFFFFF;
+        return write_png(o.out.c_str(), icon) ? 0 : fail("cannot write " + o.out);
     }
     std::unique_ptr<Picture> picture;
     if (!o.movie.empty()) {
