@@ -111,14 +111,18 @@ bool start_sound_player(const char* folder, bool generator) {
 }
 
 bool ensure_sound_player(const char* folder) {
-    if (!pack_folder_known(folder)) {
+    return ensure_sound_player(folder, folder);
+}
+
+bool ensure_sound_player(const char* settings_folder, const char* program_folder) {
+    if (!pack_folder_known(settings_folder)) {
         std::fprintf(stderr,
                      "%s: no sound: the pack's folder is not known (run the program from its "
                      "pack, or give the pack's key an absolute InstallPath)\n",
                      program_file_name(false));
         return false;
     }
-    set_sound_settings_path(folder);
+    set_sound_settings_path(settings_folder);
     if (!load_sound_settings()) {
         reset_sound_settings(true);
         if (set_aside_damaged_file(common::state().sound_settings_path)) save_sound_settings();
@@ -132,7 +136,7 @@ bool ensure_sound_player(const char* folder) {
                      program_file_name(false));
         return false;
     }
-    start_sound_player(folder, true);
+    start_sound_player(program_folder, true);
     sleep_ms(500);
     if (find_sound_player()) return true;
     sleep_ms(500);

@@ -89,3 +89,6 @@ bool start_sound_player(const char* folder, bool generator);
 // A folder that is not absolute ("": no pack known) gets nothing written and nothing started;
 // one line on standard error says why.
 bool ensure_sound_player(const char* folder);
+// The same where the sound player's program lies elsewhere than its settings, as in a system
+// install (the program in the prefix, the settings in the user's pack).
+bool ensure_sound_player(const char* settings_folder, const char* program_folder);

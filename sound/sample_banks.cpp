@@ -33,9 +33,17 @@ bool load_bank(SampleBank& bank, const char* path) {
 
 std::string bank_path(int n) {
     const sound::SoundState& s = sound::state();
-    const std::string folder = s.bank_folder.empty() ? program_folder() : s.bank_folder;
     char path[max_path_length + 1];
-    int length = std::snprintf(path, sizeof path, "%sdatas.%i", folder.c_str(), n);
+    int length = 0;
+    if (s.bank_folder.empty() && runs_from_system_install()) {
+        // A system install leaves the banks in the shipped pack unless the user has an own copy.
+        char name[16];
+        std::snprintf(name, sizeof name, "datas.%i", n);
+        length = std::snprintf(path, sizeof path, "%s", pack_file_for_reading("", name));
+    } else {
+        const std::string folder = s.bank_folder.empty() ? program_folder() : s.bank_folder;
+        length = std::snprintf(path, sizeof path, "%sdatas.%i", folder.c_str(), n);
+    }
     // A path that does not fit is a file that cannot be opened.
     return length > 0 && length <= max_path_length ? path : "";
 }

@@ -26,7 +26,8 @@ constexpr int bank_count = 10;
 bool load_bank(SampleBank& bank, const char* path);
 
 // The file of bank n: "datas.<n>" in the bank folder of the sound state (the program's own
-// folder unless the state names another); "" when the path would be too long.
+// folder unless the state names another; in a system install the user's own copy, else the
+// shipped one); "" when the path would be too long.
 std::string bank_path(int n);
 
 // Loads every bank of the sound state still enabled from its bank folder (the program's own

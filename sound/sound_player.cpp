@@ -84,7 +84,7 @@ bool display_named() {
 
 int run_configuration_mode(DialogObserver observer) {
     // The generator is started so that settings can be heard while they are edited.
-    if (!ensure_sound_player(program_folder())) message_beep(0xFFFFFFFFu);
+    if (!ensure_sound_player(sound_files_folder(), program_folder())) message_beep(0xFFFFFFFFu);
     if (!display_named() || !open_screen()) {
         std::fprintf(stderr,
                      "cfxsound: exit %d: there is no display to show the sound configuration "
@@ -122,7 +122,7 @@ int run_sound_player(int argc, char** argv, GeneratorObserver generator_observer
     }
     set_audio_library_reports(line.verbose);
 
-    set_sound_settings_path(program_folder());
+    set_sound_settings_path(sound_files_folder());
     if (!load_sound_settings()) {
         reset_sound_settings(true);
         if (set_aside_damaged_file(common::state().sound_settings_path)) save_sound_settings();

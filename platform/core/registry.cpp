@@ -8,14 +8,16 @@
 
 namespace {
 
+std::string user_config_folder() {
+    const char* home_config = std::getenv("XDG_CONFIG_HOME");
+    if (home_config && *home_config) return home_config;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
+    return {};
+}
+
 std::vector<std::string> config_folders() {
     std::vector<std::string> folders;
-    const char* home_config = std::getenv("XDG_CONFIG_HOME");
-    if (home_config && *home_config) {
-        folders.emplace_back(home_config);
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        folders.push_back(std::string(home) + "/.config");
-    }
+    if (std::string own = user_config_folder(); !own.empty()) folders.push_back(own);
     const char* dirs = std::getenv("XDG_CONFIG_DIRS");
     std::string list = (dirs && *dirs) ? dirs : "/etc/xdg";
     std::stringstream parts(list);
@@ -55,4 +57,10 @@ bool query_registry_string(const RegistryKey& key, const char* name, char* out, 
         return true;
     }
     return false;
+}
+
+std::string user_registry_key_path(const char* key_path) {
+    std::string folder = user_config_folder();
+    if (folder.empty() || !key_path || !*key_path) return {};
+    return folder + "/" + key_path + ".reg";
 }

@@ -17,3 +17,7 @@ std::optional<RegistryKey> open_registry_key(const char* key_path);
 // Copies the string value `name` into out (at most limit − 1 bytes and a zero); false when the
 // value is missing or does not fit.
 bool query_registry_string(const RegistryKey& key, const char* name, char* out, size_t limit);
+
+// Where the user's own key file "<key_path>.reg" lies, in $XDG_CONFIG_HOME (default ~/.config):
+// the key open_registry_key finds first. "" when neither is set.
+std::string user_registry_key_path(const char* key_path);

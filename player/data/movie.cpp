@@ -18,7 +18,7 @@ bool load_movie_file(int32_t number, uint8_t** data, int32_t* size) {
     std::snprintf(name, sizeof name, "data.%i", number);
     *data = nullptr;
     *size = 0;
-    if (!data::state().movie_file.load_binary(data_path(name))) {
+    if (!data::state().movie_file.load_binary(pack_file_for_reading("1/", name))) {
         data::state().movie_file.release();
         return false;
     }

@@ -143,5 +143,5 @@ void toggle_wallpaper() {
 }
 
 bool open_help() {
-    return shell_open(data_path("cfx9help.txt"));
+    return shell_open(pack_file_for_reading("1/", "cfx9help.txt"));
 }
