@@ -94,3 +94,8 @@ WindowHandle adopt_foreign_window(unsigned long x11_window) {
     pending_foreign = 0;
     return handle;
 }
+
+unsigned long x11_root_window() {
+    Display* display = own_display();
+    return screen_state().x11 && display ? DefaultRootWindow(display) : 0;
+}

@@ -184,6 +184,9 @@ bool system_parameters_info(uint32_t action, uint32_t uparam, void* param, uint3
 // 0 when there is no X display or no such window.
 WindowHandle adopt_foreign_window(unsigned long x11_window);
 
+// The root window of the X display's default screen; 0 when there is no X display.
+unsigned long x11_root_window();
+
 // For the display code: the pixels of the client area of a shown window (a child's part of its
 // top-level window), row 0 at the top, in the screen's own pixel layout. Each successful lock is
 // followed by one unlock, which shows the changed rectangle (client coordinates).

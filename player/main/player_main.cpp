@@ -27,6 +27,7 @@
 #include "player/resources/player_resources.h"
 #include "player/shell/command_line.h"
 #include "player/shell/frame_loop.h"
+#include "player/shell/host_options.h"
 #include "player/shell/screen_links.h"
 #include "player/shell/shell_exit.h"
 #include "player/shell/shell_state.h"
@@ -161,7 +162,10 @@ int run_saver_show(int show_command) {
 int run_preview() {
     display::state().full_screen = false;
     // The host hands over its X window; it becomes a window of ours to draw in.
-    const unsigned long host = startup::state().preview_parent;
+    // A host's -root without $XSCREENSAVER_WINDOW draws into the root window.
+    const unsigned long host = startup::state().preview_parent ? startup::state().preview_parent
+                               : host_show                     ? x11_root_window()
+                                                               : 0;
     WindowHandle parent = host ? adopt_foreign_window(host) : 0;
     if (!parent || !is_window(parent)) return exit_program(exit_no_preview_parent, false);
     startup::state().preview_parent = parent;
@@ -174,14 +178,25 @@ int run_preview() {
     if (!window) return exit_program(exit_no_preview_window, false);
     if (!set_up_display_for_show(window, SetupReason::SameMode))
         return exit_program(exit_no_preview_display, false);
-    register_player_window(int32_t(startup::state().main_window));
+    // A host's show is no preview the dialogs steer; it leaves the settings file as it is, so
+    // that one instance per monitor can run without any of them writing it.
+    if (!host_show) register_player_window(int32_t(startup::state().main_window));
     // Presents again every 10 ms, so the preview follows its host even between slow frames.
     set_timer(startup::state().main_window, 1, 10);
     const LoopEnd end = run_saver_loop();
     kill_timer(startup::state().main_window, 1);
-    unregister_player_window(int32_t(startup::state().main_window));
+    if (!host_show) unregister_player_window(int32_t(startup::state().main_window));
     return exit_program(end == LoopEnd::frame_failed ? exit_saver_frame_failed : exit_normal,
                         false);
+}
+
+// The host's options change this run only: they go into the live copies and the record held,
+// which a host's show never writes back.
+void apply_host_options() {
+    if (host_options.delay_us >= 0)
+        settings.sleep_index = sleep_index_for_delay(host_options.delay_us);
+    if (host_options.size_index >= 0) live_screensize_index = host_options.size_index;
+    if (host_options.info) live_info_mode = 1;
 }
 
 void about_box_over(WindowHandle owner) {
@@ -203,6 +218,13 @@ int player_main(const char* command_line, int show_command) {
         return exit_normal;
     }
     parse_command_line(command_line);
+    if (host_options.help || host_options.version) {
+        if (host_options.help) print_usage(stdout);
+        else std::fputs(version_text(), stdout);
+        return exit_normal;
+    }
+    // A host shows no box; what went wrong goes where its log is.
+    if (!host_problem.empty()) return exit_program(exit_unknown_switch, false, host_problem);
     if (const int code = no_display_code(startup::state().start_mode);
         code != 0 && !display_named())
         return exit_program(code, false,
@@ -224,21 +246,25 @@ int player_main(const char* command_line, int show_command) {
 
     install_folder();
 
-    if (is_show_mode(startup::state().start_mode) && !ensure_sound_player(install_folder()))
+    if (is_show_mode(startup::state().start_mode) && !host_options.no_sound &&
+        !ensure_sound_player(install_folder(), sound_program_folder()))
         message_beep(0xFFFFFFFFu);
 
     load_settings();
+    if (host_show) apply_host_options();
 
-    if (!load_playlist_entry(startup::state().start_mode == StartMode::SaverShow &&
-                             !startup::state().test_show))
+    // A host's show is a screen-saver show: it advances the playlist as one does.
+    const bool advance =
+        (startup::state().start_mode == StartMode::SaverShow && !startup::state().test_show) ||
+        host_show;
+    if (!load_playlist_entry(advance))
         return exit_program(exit_no_playlist, true, playlist_failure());
 
     if (is_show_mode(startup::state().start_mode) ||
         startup::state().start_mode == StartMode::ConfigureDialog) {
         load_color_library();
         load_transform_library();
-        if (const int code = load_current_movie(
-                startup::state().start_mode == StartMode::SaverShow && !startup::state().test_show))
+        if (const int code = load_current_movie(advance))
             return code;
     }
 

@@ -2,9 +2,13 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 
+#include "player/shell/host_options.h"
 #include "player/shell/shell_state.h"
 #include "player/startup/startup_state.h"
+
+std::string host_problem;
 
 namespace {
 
@@ -54,8 +58,23 @@ void parse_command_line(const char* text) {
     startup::state().test_item = 0;
     startup::state().preview_parent = 0;
     shell::state().supercfg_owned = false;
+    host_show = false;
+    host_options = HostOptions();
+    host_problem.clear();
     if (tokens.empty()) {
         startup::state().start_mode = StartMode::SuperCfgDialog;
+        return;
+    }
+    if (is_host_command_line(tokens)) {
+        // A host's display mode is a show in a window of the host's, as a preview is.
+        if (!parse_host_options(tokens, std::getenv("XSCREENSAVER_WINDOW"), &host_options,
+                                &host_problem)) {
+            startup::state().start_mode = StartMode::NoMode;
+            return;
+        }
+        host_show = !host_options.help && !host_options.version;
+        startup::state().start_mode = StartMode::Preview;
+        startup::state().preview_parent = WindowHandle(uint32_t(host_options.window));
         return;
     }
     // The first character (normally '/' or '-') is not looked at; a one-character token has no

@@ -19,4 +19,10 @@ int32_t read_decimal(const std::string& token);
 
 // Sets start_mode, test_show, test_item and preview_parent from the command line (the text after
 // the program's name). The switch letter is the second character of the first token, lower-cased.
+// A screen-saver host's command line (is_host_command_line) sets host_show and host_options
+// instead, and the Preview mode into the host's window; one that does not read gives NoMode and
+// host_problem.
 void parse_command_line(const char* text);
+
+// What is wrong with a host's command line that gave NoMode; "" otherwise.
+extern std::string host_problem;

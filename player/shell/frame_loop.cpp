@@ -9,6 +9,7 @@
 #include "player/display/display_device.h"
 #include "player/display/display_state.h"
 #include "player/shell/full_screen_tick.h"
+#include "player/shell/host_window.h"
 #include "player/shell/shell_state.h"
 #include "player/shell/show_windows.h"
 #include "player/startup/startup_state.h"
@@ -32,6 +33,7 @@ void sound_keep_alive() {
 }
 
 int32_t frame_tick(WindowHandle window) {
+    if (!follow_parent_size(window)) return E_FAIL;
     if (!display::state().display || !display::state().display->ddraw) return E_POINTER;
     HRESULT result = display::state().display->ddraw->test_cooperative_level();
     if (result == DDERR_NOEXCLUSIVEMODE || result == DDERR_EXCLUSIVEMODEALREADYSET) {

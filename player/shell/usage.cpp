@@ -4,6 +4,7 @@
 
 const char* const player_usage =
     "Usage: cfxplayer [SWITCH [NUMBER]]\n"
+    "       cfxplayer -root | -window-id ID [-delay USEC] [-size INDEX] [-info] [-no-sound]\n"
     "The animated-picture player of the pack: its screen saver, its preview and a windowed "
     "show.\n"
     "\n"
@@ -14,11 +15,25 @@ const char* const player_usage =
     "  (none), /c  the SuperCfg dialog: which movies play and when they change\n"
     "  /v          the Configure dialog: every visual setting, with a live preview\n"
     "  /a          a password request: nothing to do, ends with code 21\n"
-    "  --help      this text\n"
+    "  --help, -h  this text\n"
+    "  --version   the version of the pack\n"
     "\n"
-    "A switch may begin with - as well as /, in either case. The settings and the movies live\n"
-    "in the data folder beside the program (cfx9cfg.bin, supercfg.bin, playlist.bin,\n"
-    "data.1 ...); the keys of the show are listed in cfx9help.txt there.\n"
+    "A switch may begin with - as well as /, in either case.\n"
+    "\n"
+    "As a display mode of a screen-saver host, which ends the show with SIGTERM (each word may\n"
+    "also begin with two dashes):\n"
+    "  -root           draw into the window $XSCREENSAVER_WINDOW names, else the root window\n"
+    "  -window-id ID   draw into the X window ID (decimal or 0x hexadecimal)\n"
+    "  -delay USEC     the pause between two frames in microseconds\n"
+    "  -size INDEX     the picture size, 0 (smallest) to 13 (the whole window)\n"
+    "  -info           show the movie's info line\n"
+    "  -no-sound       do not start the sound player\n"
+    "\n"
+    "A pack in a folder of its own keeps the settings and the movies in its data folder beside\n"
+    "the program (cfx9cfg.bin, supercfg.bin, playlist.bin, data.1 ...). Installed for the\n"
+    "system, each user's settings and own movies live in $XDG_DATA_HOME/cfx9pack/ and the\n"
+    "shipped movies in <prefix>/share/cfx9pack/. The keys of the show are listed in\n"
+    "cfx9help.txt.\n"
     "\n"
     "Exit codes: 0 normal end; 10 the playlist cannot be started; 11 the movie cannot be\n"
     "loaded (the screen saver and the preview first try every other movie); 12 an unknown\n"
@@ -33,4 +48,8 @@ bool asks_for_usage(const char* command_line) {
 
 void print_usage(std::FILE* out) {
     std::fputs(player_usage, out);
+}
+
+const char* version_text() {
+    return "cfxplayer " CFX_VERSION "\n";
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The player's own help on its command line: what `cfxplayer --help` prints.
+// The player's own help on its command line: what `cfxplayer --help` and `--version` print.
 
 #include <cstdio>
 
@@ -12,3 +12,6 @@ bool asks_for_usage(const char* command_line);
 
 // Writes the usage text to the stream.
 void print_usage(std::FILE* out);
+
+// "cfxplayer " and the version of the pack, with a line feed.
+const char* version_text();
