@@ -4,7 +4,7 @@
 #include "platform/sdl/screen_windows.h"
 #include "player/display/display_device.h"
 #include "player/shell/show_windows.h"
-#include "player/shell/shell_globals.h"
+#include "player/startup/startup_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "player/shell/command_line.h"
 #include "player/shell/frame_loop.h"
 #include "player/shell/host_options.h"
-#include "player/shell/shell_globals.h"
+#include "player/startup/startup_state.h"
 
 TEST(ShellHostOptions, HostWordsNeverTakeThePlayersOwnSwitches) {
     struct Case {
