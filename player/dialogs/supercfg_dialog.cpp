@@ -80,7 +80,7 @@ bool handle_command(WindowHandle dialog, int id) {
             return true;
         case supercfg_audio_expert_id:
             save_supercfg();
-            start_sound_player(install_folder(), false);
+            start_sound_player(sound_program_folder(), false);
             return true;
         case supercfg_video_expert_id:
             save_supercfg();
