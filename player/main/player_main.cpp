@@ -193,10 +193,11 @@ int run_preview() {
 // The host's options change this run only: they go into the live copies and the record held,
 // which a host's show never writes back.
 void apply_host_options() {
+    data::DataState& data = data::state();
     if (host_options.delay_us >= 0)
-        settings.sleep_index = sleep_index_for_delay(host_options.delay_us);
-    if (host_options.size_index >= 0) live_screensize_index = host_options.size_index;
-    if (host_options.info) live_info_mode = 1;
+        data.settings.sleep_index = sleep_index_for_delay(host_options.delay_us);
+    if (host_options.size_index >= 0) data.live_screensize_index = host_options.size_index;
+    if (host_options.info) data.live_info_mode = 1;
 }
 
 void about_box_over(WindowHandle owner) {
