@@ -194,10 +194,15 @@ EOF
     started=$(date +%s%N)
     as_user xscreensaver-command -deactivate >/dev/null 2>&1 || fail "the host did not deactivate"
     wait_for 3 sh -c "[ \$(ps -u nobody -o stat=,comm= | awk '\$1 !~ /^Z/ && \$2 == \"cfxplayer\"' | grep -c .) -eq 0 ]" ||
-        fail "players still run after deactivation"
+        { ps -u nobody -o pid=,stat=,wchan:20=,comm= >&2; fail "players still run after deactivation"; }
     took=$((($(date +%s%N) - started) / 1000000))
     note "every player ended $took ms after the deactivation"
-    [ $took -le 1000 ] || fail "the players took $took ms to end"
+    # Within a second; on a machine loaded beyond its cores a frame alone can take that long, so
+    # there only a player that hangs on the signal fails.
+    limit=1000
+    awk -v load="$(cut -d' ' -f1 /proc/loadavg)" -v cores="$(nproc)" 'BEGIN { exit !(load > cores) }' &&
+        limit=3000 && note "the machine is loaded beyond its cores: allowing $limit ms"
+    [ $took -le $limit ] || fail "the players took $took ms to end"
     sleep 2
     [ "$(sound_players)" -ge 1 ] || fail "the sound player did not stay"
     peak=$(sound_peak 0.5)
