@@ -64,6 +64,24 @@ test_exit_codes() {
         expect_box 12
         exit_said 12 "unknown switch"
     done
+    note "a quit signal ends the box and the program with the box's code"
+    for signal in TERM INT; do
+        start_player /x
+        wait_window "$box_title" 30 || fail "no box for exit code 12"
+        kill -"$signal" "$player_pid"
+        player_exit_code 10
+        got=$?
+        [ $got -eq 12 ] || fail "SIG$signal over the box: exit code $got, expected 12"
+        wait_for 5 sh -c "[ -z \"\$(windows_named '$box_title' 2>/dev/null)\" ]" ||
+            [ -z "$(windows_named "$box_title")" ] || fail "SIG$signal left the box up"
+    done
+    note "the box ends with its owner"
+    start_player /x
+    wait_window "$box_title" 30 || fail "no box for exit code 12"
+    kill -KILL "$player_pid"
+    player_exit_code 10
+    wait_for 5 sh -c "! ls -l /proc/[0-9]*/exe 2>/dev/null | grep -q -- '-> $player\$'" ||
+        fail "the box outlived its owner"
     note "password request: 21, no box"
     start_player /a 77
     expect_no_box 21
