@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/file_buffer.h"
@@ -261,9 +262,12 @@ std::string apply_settings_options(const Options& o) {
     }
     for (const auto& [option, value] : o.overrides)
         *setting_field(option) = value;
-    startup::state().display_bpp = o.bpp;
+    // Rendered as the screen saver shows it, on a display of the asked depth.
+    startup::StartupState run;
+    run.start_mode = StartMode::SaverShow;
+    run.display_bpp = o.bpp;
+    startup::state() = std::move(run);
     data::state().live_screensize_index = o.size_index;
-    startup::state().start_mode = StartMode::SaverShow;
     return {};
 }
 
