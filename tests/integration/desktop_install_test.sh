@@ -216,6 +216,32 @@ EOF
         fail "the host's shows changed the user's settings file"
     grep -q 'forked "cfxplayer --root"\|forked "cfxplayer -root"' "$work/host.log" ||
         fail "the host's log does not show the mode started"
+
+    # The host's settings program reads the mode's description from its own folder only. Shown
+    # that folder with the installed description beside the host's own (a bind mount in a mount
+    # namespace of the test's own, so the machine's folder stays as it is), it reads ours.
+    host_config=/usr/share/xscreensaver/config
+    if command -v xscreensaver-settings >/dev/null && [ -d "$host_config" ] &&
+        unshare -m true 2>/dev/null; then
+        mkdir "$work/config"
+        cp "$host_config"/*.xml "$work/config/"
+        cp "$prefix/share/xscreensaver/config/cfxplayer.xml" "$work/config/"
+        chmod -R a+rX "$work/config"
+        unshare -m sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh "$work/config" \
+            "$host_config" runuser -u nobody -- env -i HOME="$user/home" \
+            XDG_RUNTIME_DIR="$user/runtime" DISPLAY="$DISPLAY" PATH="$prefix/bin:/usr/bin:/bin" \
+            ALSOFT_CONF="$work/alsoft.conf" timeout 6 xscreensaver-settings --debug \
+            >"$work/settings.log" 2>&1
+        grep -q "reading $host_config/cfxplayer.xml" "$work/settings.log" ||
+            fail "the host's settings did not read the mode's description"
+        grep -q 'Chromaflux 9 Lumivex Pack' "$work/config/cfxplayer.xml" || fail "no label"
+        note "the host's settings read $host_config/cfxplayer.xml"
+        # Its preview of the mode ends with it.
+        wait_for 5 sh -c "[ \$(ps -u nobody -o stat=,comm= | awk '\$1 !~ /^Z/ && \$2 == \"cfxplayer\"' | grep -c .) -eq 0 ]" ||
+            fail "the settings' preview outlived the settings"
+    else
+        note "the host's settings program or a mount namespace is not at hand: its reading is not checked"
+    fi
 fi
 
 if [ "$case_name" = user ]; then
@@ -238,8 +264,10 @@ if [ "$case_name" = user ]; then
     shipped=$(ls "$prefix/share/cfx9pack/1" | grep -c '^data\.')
     [ -f "$user_pack/1/data.$((shipped + 1))" ] || fail "the added movie is not data.$((shipped + 1))"
     # Everything the user's programs made is the user's, below the user's folders.
-    strays=$(find / -xdev -user nobody -newer "$work/alsoft.conf" 2>/dev/null | grep -v "^$user" |
-        grep -v '^/proc' | head -5)
+    # (The test's own folder and the folder the programs were started in; the prefix is checked
+    # whole below.)
+    strays=$(find "$work" "$PWD" -user nobody -newer "$work/alsoft.conf" 2>/dev/null |
+        grep -v "^$user" | head -5)
     [ -z "$strays" ] || fail "files written outside the user's folders: $strays"
 fi
 
