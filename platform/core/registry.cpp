@@ -11,7 +11,8 @@ namespace {
 std::string user_config_folder() {
     const char* home_config = std::getenv("XDG_CONFIG_HOME");
     if (home_config && *home_config) return home_config;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.config";
     return {};
 }
 

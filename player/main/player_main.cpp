@@ -220,8 +220,10 @@ int player_main(const char* command_line, int show_command) {
     }
     parse_command_line(command_line);
     if (host_options.help || host_options.version) {
-        if (host_options.help) print_usage(stdout);
-        else std::fputs(version_text(), stdout);
+        if (host_options.help)
+            print_usage(stdout);
+        else
+            std::fputs(version_text(), stdout);
         return exit_normal;
     }
     // A host shows no box; what went wrong goes where its log is.
@@ -265,8 +267,7 @@ int player_main(const char* command_line, int show_command) {
         startup::state().start_mode == StartMode::ConfigureDialog) {
         load_color_library();
         load_transform_library();
-        if (const int code = load_current_movie(advance))
-            return code;
+        if (const int code = load_current_movie(advance)) return code;
     }
 
     switch (startup::state().start_mode) {

@@ -12,8 +12,8 @@ namespace {
 // The word without its dashes when it is a host word ("-root" and "--root" alike), else "".
 std::string host_word(const std::string& token) {
     if (token.rfind("--", 0) == 0) return token.substr(2);
-    static const char* const single[] = {"root", "window-id", "h", "delay", "size", "info",
-                                         "no-sound"};
+    static const char* const single[] = {"root", "window-id", "h",       "delay",
+                                         "size", "info",      "no-sound"};
     if (token.size() < 2 || token[0] != '-') return {};
     for (const char* word : single)
         if (token.compare(1, std::string::npos, word) == 0) return word;

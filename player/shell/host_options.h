@@ -9,14 +9,14 @@
 #include <vector>
 
 struct HostOptions {
-    bool help = false;               // -h, --help: the usage on standard output
-    bool version = false;            // --version
-    bool root = false;               // -root: $XSCREENSAVER_WINDOW, else the root window
-    unsigned long window = 0;        // -window-id, or the window -root found; 0 for the root
-    int32_t delay_us = -1;           // -delay: microseconds between frames; -1 when not given
-    int32_t size_index = -1;         // -size: the picture size index 0 to 13; -1 when not given
-    bool info = false;               // -info: the movie's info line
-    bool no_sound = false;           // -no-sound: no sound player
+    bool help = false;         // -h, --help: the usage on standard output
+    bool version = false;      // --version
+    bool root = false;         // -root: $XSCREENSAVER_WINDOW, else the root window
+    unsigned long window = 0;  // -window-id, or the window -root found; 0 for the root
+    int32_t delay_us = -1;     // -delay: microseconds between frames; -1 when not given
+    int32_t size_index = -1;   // -size: the picture size index 0 to 13; -1 when not given
+    bool info = false;         // -info: the movie's info line
+    bool no_sound = false;     // -no-sound: no sound player
 };
 
 // The show was started by a host (-root or -window-id); set by parse_command_line.

@@ -26,9 +26,9 @@ TEST(ShellHostOptions, HostWordsNeverTakeThePlayersOwnSwitches) {
         {"-help", StartMode::NoMode, false, 0},  // one dash: "-help" is no host word
         {"-h", StartMode::Preview, false, 0},
         {"--version", StartMode::Preview, false, 0},
-        {"-window-id", StartMode::NoMode, false, 0},          // no id
-        {"-window-id 0", StartMode::NoMode, false, 0},        // no window
-        {"-window-id 12abc", StartMode::NoMode, false, 0},    // not decimal
+        {"-window-id", StartMode::NoMode, false, 0},              // no id
+        {"-window-id 0", StartMode::NoMode, false, 0},            // no window
+        {"-window-id 12abc", StartMode::NoMode, false, 0},        // not decimal
         {"-window-id 0x1FFFFFFFF", StartMode::NoMode, false, 0},  // beyond 32 bits
         {"-root -size 14", StartMode::NoMode, false, 0},
         {"-root -fps", StartMode::NoMode, false, 0},
@@ -79,8 +79,8 @@ TEST(ShellHostOptions, DelayPicksTheNearestPause) {
         int32_t delay_us;
         uint32_t pause_ms;
     };
-    const Case cases[] = {{0, 0},          {2000, 0},       {2600, 5},     {20000, 20},
-                          {24000, 20},     {26000, 30},     {1000000, 1000}, {10000000, 1000}};
+    const Case cases[] = {{0, 0},      {2000, 0},   {2600, 5},       {20000, 20},
+                          {24000, 20}, {26000, 30}, {1000000, 1000}, {10000000, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay_us);
         EXPECT_EQ(sleep_times[sleep_index_for_delay(c.delay_us)], c.pause_ms);
