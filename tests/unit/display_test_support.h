@@ -196,10 +196,9 @@ class DisplayFixture : public ::testing::Test {
         data::state().settings = start_settings();
         data::state().live_screensize_index = 13;
         data::state().live_info_mode = 0;
-        startup::state().display_bpp = 32;
+        startup::state() = startup::StartupState{};
         startup::state().start_mode = StartMode::SaverShow;
         display::state().full_screen = true;
-        startup::state().read_cursor_position = nullptr;
         data::state().movie_number = 3;
         data::state().movie_style = 0;
         data::state().movie_picture = gradient(720, 540);
