@@ -17,3 +17,14 @@ constexpr bool decoded_size_allowed(int64_t width, int64_t height) {
     return width >= 1 && height >= 1 && width <= INT32_MAX && height <= INT32_MAX &&
            width * height <= max_decoded_pixels;
 }
+
+// A movie's picture is bounded by what a movie may cost, not only by what one decode may: the
+// decoded picture, its copy scaled to the playlist's width and the previous movie's picture are
+// alive together, so 32 megapixels (128 MiB each, far more than any frame shows) keep the whole
+// player well under a gigabyte.
+constexpr int64_t max_movie_pixels =
+    max_decoded_pixels < (int64_t{32} << 20) ? max_decoded_pixels : (int64_t{32} << 20);
+
+constexpr bool movie_size_allowed(int64_t width, int64_t height) {
+    return decoded_size_allowed(width, height) && width * height <= max_movie_pixels;
+}

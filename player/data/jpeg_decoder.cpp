@@ -23,9 +23,9 @@ struct JpegErrors {
 
 void stay_quiet(j_common_ptr) {}
 
-// The library's working memory (progressive files keep every coefficient) is bounded as well,
-// well above what a picture within the size bound needs.
-constexpr long library_memory_limit = 2048L * 1024 * 1024;
+// The library's working memory (progressive files keep every coefficient, 6 bytes a pixel at
+// most) is bounded as well, above what a picture within the size bound needs.
+constexpr long library_memory_limit = 256L * 1024 * 1024;
 
 // Runs the library over the stream. Everything that longjmp may cross is plain data owned by
 // the library or by the caller, so the jump skips no destructor.
@@ -40,7 +40,7 @@ bool run_decoder(jpeg_decompress_struct& info, JpegErrors& errors, const uint8_t
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) return false;
     info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_calc_output_dimensions(&info);
-    if (!decoded_size_allowed(info.output_width, info.output_height)) return false;
+    if (!movie_size_allowed(info.output_width, info.output_height)) return false;
     jpeg_start_decompress(&info);
     const int components = info.output_components;
     if (components != 1 && components != 3) return false;

@@ -40,14 +40,14 @@ bool load_resource_copy(uint32_t name, const char* type, std::unique_ptr<uint8_t
 namespace {
 
 // Scales the movie picture to the playlist's width, keeping its proportions. A width that would
-// make the picture larger than any decoder may leaves it as decoded.
+// make the picture larger than a movie may be leaves it as decoded.
 void scale_to_playlist_width() {
     if (data::state().movie_width <= 0 ||
         data::state().movie_width == data::state().movie_picture->width)
         return;
     double factor = double(data::state().movie_width) / data::state().movie_picture->width;
     int64_t height = nearest_int(data::state().movie_picture->height * factor);
-    if (!decoded_size_allowed(data::state().movie_width, height < 1 ? 1 : height)) return;
+    if (!movie_size_allowed(data::state().movie_width, height < 1 ? 1 : height)) return;
     data::state().movie_picture =
         std::make_unique<Picture>(*data::state().movie_picture, factor, factor);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -191,8 +193,8 @@ TEST(DecodeJpeg, DamagedStreams) {
     EXPECT_FALSE(decode_jpeg(nullptr, 10, none));
 }
 
-// The frame header states the picture's size; a stated size beyond the decoders' bound is
-// refused before anything is allocated for it, and a zero height is refused as well.
+// The frame header states the picture's size; a stated size beyond the decoders' bound (what a
+// movie may cost) is refused before anything is allocated for it, and a zero height as well.
 TEST(DecodeJpeg, StatedSizeIsBounded) {
     TempFolder dir;
     std::vector<uint8_t> whole =
@@ -214,6 +216,13 @@ TEST(DecodeJpeg, StatedSizeIsBounded) {
         return bytes;
     };
     EXPECT_TRUE(decode(with_size(16, 16)));
+    EXPECT_TRUE(decode(with_size(8192, 4096))) << "the bound itself";
+    EXPECT_FALSE(decode(with_size(8192, 4097)));
+    // A file of a few hundred bytes stating 16384 x 16384 costs no gigabyte.
+    EXPECT_FALSE(decode(with_size(16384, 16384)));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "peak resident kilobytes";
     EXPECT_FALSE(decode(with_size(16385, 16384)));
     EXPECT_FALSE(decode(with_size(65535, 65535)));
     EXPECT_FALSE(decode(with_size(16, 0)));
