@@ -22,15 +22,13 @@
 #include "player/show/show_state.h"
 #include "player/startup/startup_state.h"
 
-bool settings_changed = false;
+dialogs::ConfigureState& dialogs::configure_state() {
+    static ConfigureState state;
+    return state;
+}
+using dialogs::configure_state;
 
 namespace {
-
-// The dialog's full outer size as made, which both of its sizes are taken from.
-int full_width = 0;
-int full_height = 0;
-// The Transform Library item the disable mark was last shown for.
-int32_t seen_transform_index = -1;
 
 constexpr int help_id = 1005;
 constexpr int defaults_id = 1007;
@@ -49,8 +47,10 @@ int nearest(double value) {
 
 // Expert shows all three columns; small only the left one.
 void fit_dialog_size(WindowHandle dialog) {
-    const int width = data::state().settings.expert_mode ? full_width : nearest(0.35 * full_width);
-    const int height = nearest(0.91 * full_height);
+    const int width = data::state().settings.expert_mode
+                          ? configure_state().full_width
+                          : nearest(0.35 * configure_state().full_width);
+    const int height = nearest(0.91 * configure_state().full_height);
     Rect now;
     if (get_window_rect(dialog, &now) && now.width() == width && now.height() == height) return;
     set_window_pos(dialog, 0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -111,9 +111,9 @@ const CheckSpec& check_spec(int id) {
 // item stays current, so that a new item shows its own mark first.
 void read_disable_mark(WindowHandle dialog) {
     const CheckSpec& spec = check_spec(disable_mark_id);
-    if (data::state().transform_lib.current_index != seen_transform_index) {
+    if (data::state().transform_lib.current_index != configure_state().seen_transform_index) {
         set_check_box(dialog, spec, disable_mark());
-        seen_transform_index = data::state().transform_lib.current_index;
+        configure_state().seen_transform_index = data::state().transform_lib.current_index;
         return;
     }
     // Without the box on the dialog there is nothing the user could have changed; reading it
@@ -174,13 +174,13 @@ void open_dialog(WindowHandle dialog) {
     set_timer(dialog, configure_preview_timer, 10);
     Rect outer;
     get_window_rect(dialog, &outer);
-    full_width = outer.width();
-    full_height = outer.height();
+    configure_state().full_width = outer.width();
+    configure_state().full_height = outer.height();
     if (get_system_metrics(SM_CXSCREEN) < 800) {
-        full_width = std::max(full_width, 729);
-        full_height = std::max(full_height, 500);
+        configure_state().full_width = std::max(configure_state().full_width, 729);
+        configure_state().full_height = std::max(configure_state().full_height, 500);
     }
-    seen_transform_index = -1;
+    configure_state().seen_transform_index = -1;
     fit_dialog_size(dialog);
     show_window(dialog, SW_SHOW);
     refresh(dialog);
@@ -255,7 +255,7 @@ bool command(WindowHandle dialog, int id) {
 
 void preview_tick(WindowHandle dialog) {
     sound_keep_alive();
-    draw_dialog_preview(dialog, &settings_changed);
+    draw_dialog_preview(dialog, &configure_state().settings_changed);
     sleep_ms(current_sleep_time());
     // Ticks that fell due while the frame was made would only make the preview lag behind.
     drain_messages(dialog, WM_TIMER);
@@ -290,7 +290,7 @@ void read_controls(WindowHandle dialog, bool changed) {
     read_check_box(dialog, check_spec(2007));
     read_sliders(dialog);
     apply_settings();
-    settings_changed = changed;
+    configure_state().settings_changed = changed;
     enable_controls(dialog);
 }
 

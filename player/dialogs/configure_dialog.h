@@ -23,5 +23,18 @@ void init_controls(WindowHandle dialog);
 // changed: the settings may differ now, so that the preview makes its picture anew.
 void read_controls(WindowHandle dialog, bool changed);
 
-// The preview's mark that the settings changed since its last frame.
-extern bool settings_changed;
+namespace dialogs {
+
+// What the Configure dialog keeps between its messages.
+struct ConfigureState {
+    // The preview's mark that the settings changed since its last frame.
+    bool settings_changed = false;
+    // The dialog's full outer size as made, which both of its sizes are taken from.
+    int full_width = 0;
+    int full_height = 0;
+    // The Transform Library item the disable mark was last shown for.
+    int32_t seen_transform_index = -1;
+};
+ConfigureState& configure_state();
+
+}  // namespace dialogs
