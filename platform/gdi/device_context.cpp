@@ -99,17 +99,17 @@ const TextFont* select_font(DeviceContext* dc, const TextFont* font) {
     return previous;
 }
 
-COLORREF set_bk_color(DeviceContext* dc, COLORREF color) {
+COLORREF set_bk_color(DeviceContext* dc, COLORREF colour) {
     if (!dc) return CLR_INVALID;
     COLORREF previous = dc->bk_color_;
-    dc->bk_color_ = color & 0xFFFFFF;
+    dc->bk_color_ = colour & 0xFFFFFF;
     return previous;
 }
 
-COLORREF set_text_color(DeviceContext* dc, COLORREF color) {
+COLORREF set_text_color(DeviceContext* dc, COLORREF colour) {
     if (!dc) return CLR_INVALID;
     COLORREF previous = dc->text_color_;
-    dc->text_color_ = color & 0xFFFFFF;
+    dc->text_color_ = colour & 0xFFFFFF;
     return previous;
 }
 
@@ -120,10 +120,10 @@ int set_bk_mode(DeviceContext* dc, int mode) {
     return previous;
 }
 
-COLORREF set_pixel(DeviceContext* dc, int x, int y, COLORREF color) {
+COLORREF set_pixel(DeviceContext* dc, int x, int y, COLORREF colour) {
     const PixelView* view = dc ? dc->target() : nullptr;
     if (!view || x < 0 || y < 0 || x >= view->width || y >= view->height) return CLR_INVALID;
-    uint32_t pixel = encode_rgb(view->layout, colorref_to_rgb(color));
+    uint32_t pixel = encode_rgb(view->layout, colorref_to_rgb(colour));
     write_pixel(*view, x, y, pixel);
     dc->touch(Rect{x, y, x + 1, y + 1});
     return rgb_to_colorref(decode_rgb(view->layout, pixel));

@@ -159,13 +159,13 @@ DibSection* select_object(DeviceContext* dc, DibSection* bitmap);
 // previous selection.
 const TextFont* select_font(DeviceContext* dc, const TextFont* font);
 
-COLORREF set_bk_color(DeviceContext* dc, COLORREF color);    // returns the previous colour
-COLORREF set_text_color(DeviceContext* dc, COLORREF color);  // returns the previous colour
-int set_bk_mode(DeviceContext* dc, int mode);                // returns the previous mode
+COLORREF set_bk_color(DeviceContext* dc, COLORREF colour);    // returns the previous colour
+COLORREF set_text_color(DeviceContext* dc, COLORREF colour);  // returns the previous colour
+int set_bk_mode(DeviceContext* dc, int mode);                 // returns the previous mode
 
 // Sets a pixel and returns the colour it got (the nearest the memory can hold), or CLR_INVALID
 // outside the target.
-COLORREF set_pixel(DeviceContext* dc, int x, int y, COLORREF color);
+COLORREF set_pixel(DeviceContext* dc, int x, int y, COLORREF colour);
 // The colour of a pixel, or CLR_INVALID outside the target.
 COLORREF get_pixel(const DeviceContext* dc, int x, int y);
 
