@@ -12,7 +12,6 @@
 constexpr uint32_t emblem_resource_name = 110;
 constexpr const char* emblem_resource_type = "DATA";
 
-
 // Why a movie did not load.
 enum class MovieFault {
     none,

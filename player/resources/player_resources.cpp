@@ -54,7 +54,7 @@ std::vector<uint8_t> make_icon() {
     std::vector<uint32_t> pixels(icon_size * icon_size);
     for (int y = 0; y < icon_size; ++y)
         for (int x = 0; x < icon_size; ++x)
-            pixels[size_t(y * icon_size + x)] = icon_pixel(x, y, icon_size) & 0xFFFFFF;
+            pixels[size_t(y) * icon_size + size_t(x)] = icon_pixel(x, y, icon_size) & 0xFFFFFF;
     return encode_bmp(pixels.data(), icon_size, icon_size, 0);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/core/program.h"
 #include "platform/core/resources.h"
 #include "player/data/bmp_file.h"
+#include "player/data/data_state.h"
 #include "player/data/movie.h"
 #include "player/data/playlist.h"
 #include "player/data/supercfg.h"
@@ -30,7 +31,6 @@
 #include "tools/cfxpack/pack/commands.h"
 #include "tools/cfxpack/pack/playlist_text.h"
 #include "tools/cfxpack/pack/supercfg_text.h"
-#include "player/data/data_state.h"
 
 namespace fs = std::filesystem;
 
@@ -150,9 +150,12 @@ TEST_F(CfxpackPack, AddedMoviesAreReadBackByThePlayersPlaylistAndMovieLoader) {
     EXPECT_EQ(entry.as, 14);
     EXPECT_EQ(entry.mp, 2);
     EXPECT_EQ(entry.dx, 64);
-    EXPECT_EQ(std::vector<int32_t>(data::state().playlist_items, data::state().playlist_items + data::state().playlist_item_count),
-              (std::vector<int32_t>{3, 5, 9}));
-    EXPECT_EQ(data::state().movie_picture->width, 64);  // hopper is 128 × 128, scaled to the entry's width
+    EXPECT_EQ(
+        std::vector<int32_t>(data::state().playlist_items,
+                             data::state().playlist_items + data::state().playlist_item_count),
+        (std::vector<int32_t>{3, 5, 9}));
+    EXPECT_EQ(data::state().movie_picture->width,
+              64);  // hopper is 128 × 128, scaled to the entry's width
     EXPECT_EQ(data::state().movie_picture->height, 64);
     ASSERT_TRUE(data::state().emblem_picture);
 
