@@ -177,12 +177,16 @@ const char* sound_files_folder() {
 
 const char* data_folder() {
     static char result[text_size];
-    return store(result, std::string(install_folder()) + "1/");
+    // Without a pack there is no data folder: a relative "1/" would read and write below
+    // whatever folder the program was started from.
+    const std::string install = install_folder();
+    return store(result, install.empty() ? std::string() : install + "1/");
 }
 
 const char* data_path(const char* name) {
     static char result[text_size];
-    return store(result, std::string(data_folder()) + (name ? name : ""));
+    const std::string folder = data_folder();
+    return store(result, folder.empty() ? std::string() : folder + (name ? name : ""));
 }
 
 void reset_install_folder_for_testing() {

@@ -49,10 +49,11 @@ const char* sound_program_folder();
 // system install, else the program's own folder.
 const char* sound_files_folder();
 
-// install_folder followed by "1/".
+// install_folder followed by "1/"; "" when there is no install folder.
 const char* data_folder();
 
-// data_folder followed by the name; "" (which fails every open) when it would be too long.
+// data_folder followed by the name; "" (which fails every open) when there is no data folder or
+// the path would be too long.
 const char* data_path(const char* name);
 
 // The registry key of the pack's install path, below the configuration folders.

@@ -65,7 +65,9 @@ TEST_F(FolderTest, ProgramElsewhereTakesTheRegistryValueWhenItIsAPack) {
 TEST_F(FolderTest, NoPackNoInstallFolder) {
     play("/usr/lib/savers/cfxplayer");
     EXPECT_STREQ(install_folder(), "") << "no key";
-    EXPECT_STREQ(data_folder(), "1/");
+    // Nothing is read or written below the folder the program was started from.
+    EXPECT_STREQ(data_folder(), "");
+    EXPECT_STREQ(data_path("cfx9cfg.bin"), "");
 
     TempFolder not_a_pack;
     std::filesystem::create_directories(not_a_pack.file("cfxsound"));  // a folder, no program
