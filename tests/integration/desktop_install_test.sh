@@ -128,12 +128,21 @@ as_user() {
 user_pack="$user/home/.local/share/cfx9pack"
 
 # The live (not yet reaped) players of the user.
-live_players() {
-    ps -u nobody -o stat=,comm= | awk '$1 !~ /^Z/ && $2 == "cfxplayer"' | grep -c .
-}
-sound_players() {
-    ps -u nobody -o stat=,comm= | awk '$1 !~ /^Z/ && $2 == "cfxsound"' | grep -c .
-}
+# Live (not ended) processes of this install by name: only programs run from the prefix count,
+# so another test or install running on the machine at the same time is not mistaken for ours.
+cat >"$work/count-live" <<EOF
+#!/bin/sh
+n=0
+for pid in \$(pgrep -u nobody -x "\$1"); do
+    exe=\$(readlink "/proc/\$pid/exe" 2>/dev/null) || continue
+    case "\$exe" in "$prefix"/*) ;; *) continue ;; esac
+    [ "\$(awk '{ print \$3 }' "/proc/\$pid/stat" 2>/dev/null)" = Z ] || n=\$((n + 1))
+done
+echo \$n
+EOF
+chmod +x "$work/count-live"
+live_players() { "$work/count-live" cfxplayer; }
+sound_players() { "$work/count-live" cfxsound; }
 # The largest sample of the last <seconds> of the sound written so far (16-bit stereo, 44.1 kHz).
 sound_peak() {
     python3 - "$user/sound.wav" "$1" <<'EOF'
@@ -173,7 +182,7 @@ EOF
     settings_before=$(md5sum "$user_pack/1/cfx9cfg.bin" 2>/dev/null || echo none)
 
     as_user xscreensaver-command -activate >/dev/null 2>&1 || fail "the host did not activate"
-    wait_for 20 sh -c "[ \$(ps -u nobody -o stat=,comm= | awk '\$1 !~ /^Z/ && \$2 == \"cfxplayer\"' | grep -c .) -eq 2 ]" ||
+    wait_for 20 sh -c "[ \$('$work/count-live' cfxplayer) -eq 2 ]" ||
         fail "the host did not start one player per monitor ($(live_players) running)"
     sleep 4
     shoot shot1
@@ -193,7 +202,7 @@ EOF
 
     started=$(date +%s%N)
     as_user xscreensaver-command -deactivate >/dev/null 2>&1 || fail "the host did not deactivate"
-    wait_for 3 sh -c "[ \$(ps -u nobody -o stat=,comm= | awk '\$1 !~ /^Z/ && \$2 == \"cfxplayer\"' | grep -c .) -eq 0 ]" ||
+    wait_for 3 sh -c "[ \$('$work/count-live' cfxplayer) -eq 0 ]" ||
         { ps -u nobody -o pid=,stat=,wchan:20=,comm= >&2; fail "players still run after deactivation"; }
     took=$((($(date +%s%N) - started) / 1000000))
     note "every player ended $took ms after the deactivation"
@@ -237,7 +246,7 @@ EOF
         grep -q 'Chromaflux 9 Lumivex Pack' "$work/config/cfxplayer.xml" || fail "no label"
         note "the host's settings read $host_config/cfxplayer.xml"
         # Its preview of the mode ends with it.
-        wait_for 5 sh -c "[ \$(ps -u nobody -o stat=,comm= | awk '\$1 !~ /^Z/ && \$2 == \"cfxplayer\"' | grep -c .) -eq 0 ]" ||
+        wait_for 5 sh -c "[ \$('$work/count-live' cfxplayer) -eq 0 ]" ||
             fail "the settings' preview outlived the settings"
     else
         note "the host's settings program or a mount namespace is not at hand: its reading is not checked"
