@@ -61,58 +61,60 @@ LParam range_lparam(int32_t minimum, int32_t maximum) {
 }
 
 void set_slider_range(WindowHandle dialog, int entry) {
-    SliderSpec& spec = slider_specs[entry];
+    SliderDescriptor& descriptor = slider_descriptors[entry];
     int32_t count = -1;
     if (entry == slider_colour_item || entry == slider_colour_item2)
         count = data::state().color_lib.count;
     if (entry == slider_transform_item) count = data::state().transform_lib.count;
     if (count >= 0) {
-        spec.maximum = count - 1;
-        spec.page = (count - 1) / 10;
+        descriptor.maximum = count - 1;
+        descriptor.page = (count - 1) / 10;
     }
-    send_dlg_item_message(dialog, spec.slider_id, TBM_SETRANGE, 1,
-                          range_lparam(spec.minimum, spec.maximum));
-    send_dlg_item_message(dialog, spec.slider_id, TBM_SETLINESIZE, 0, spec.line);
-    send_dlg_item_message(dialog, spec.slider_id, TBM_SETPAGESIZE, 0, spec.page);
+    send_dlg_item_message(dialog, descriptor.slider_id, TBM_SETRANGE, 1,
+                          range_lparam(descriptor.minimum, descriptor.maximum));
+    send_dlg_item_message(dialog, descriptor.slider_id, TBM_SETLINESIZE, 0, descriptor.line);
+    send_dlg_item_message(dialog, descriptor.slider_id, TBM_SETPAGESIZE, 0, descriptor.page);
 }
 
 int32_t slider_position(WindowHandle dialog, int entry) {
-    return int32_t(send_dlg_item_message(dialog, slider_specs[entry].slider_id, TBM_GETPOS, 0, 0));
+    return int32_t(
+        send_dlg_item_message(dialog, slider_descriptors[entry].slider_id, TBM_GETPOS, 0, 0));
 }
 
 void set_slider_position(WindowHandle dialog, int entry, int32_t position) {
-    send_dlg_item_message(dialog, slider_specs[entry].slider_id, TBM_SETPOS, 1, position);
+    send_dlg_item_message(dialog, slider_descriptors[entry].slider_id, TBM_SETPOS, 1, position);
 }
 
 int32_t disable_mark() {
     return data::state().transform_lib.current_item.disabled;
 }
 
-void set_check_box(WindowHandle dialog, const CheckSpec& spec, int32_t value) {
-    const uint32_t state = check_state_for(spec, value);
-    check_dlg_button(dialog, spec.id, state);
-    set_dlg_item_text(dialog, spec.id, check_text_for(spec, state));
+void set_check_box(WindowHandle dialog, const CheckDescriptor& descriptor, int32_t value) {
+    const uint32_t state = check_state_for(descriptor, value);
+    check_dlg_button(dialog, descriptor.id, state);
+    set_dlg_item_text(dialog, descriptor.id, check_text_for(descriptor, state));
 }
 
 // The box's state into its setting; a box the dialog lacks reads 0.
-void read_check_box(WindowHandle dialog, const CheckSpec& spec) {
-    const uint32_t state = is_dlg_button_checked(dialog, spec.id);
-    data::state().settings.*spec.setting = int32_t(state);
-    if (spec.labels) set_dlg_item_text(dialog, spec.id, check_text_for(spec, state));
+void read_check_box(WindowHandle dialog, const CheckDescriptor& descriptor) {
+    const uint32_t state = is_dlg_button_checked(dialog, descriptor.id);
+    data::state().settings.*descriptor.setting = int32_t(state);
+    if (descriptor.labels)
+        set_dlg_item_text(dialog, descriptor.id, check_text_for(descriptor, state));
 }
 
-const CheckSpec& check_spec(int id) {
-    for (const CheckSpec& spec : check_specs)
-        if (spec.id == id) return spec;
-    return check_specs[0];
+const CheckDescriptor& check_descriptor(int id) {
+    for (const CheckDescriptor& descriptor : check_descriptors)
+        if (descriptor.id == id) return descriptor;
+    return check_descriptors[0];
 }
 
 // The disable mark of the current Transform Library item: the box is taken only while the same
 // item stays current, so that a new item shows its own mark first.
 void read_disable_mark(WindowHandle dialog) {
-    const CheckSpec& spec = check_spec(disable_mark_id);
+    const CheckDescriptor& descriptor = check_descriptor(disable_mark_id);
     if (data::state().transform_lib.current_index != configure_state().seen_transform_index) {
-        set_check_box(dialog, spec, disable_mark());
+        set_check_box(dialog, descriptor, disable_mark());
         configure_state().seen_transform_index = data::state().transform_lib.current_index;
         return;
     }
@@ -125,23 +127,23 @@ void read_disable_mark(WindowHandle dialog) {
 
 void read_sliders(WindowHandle dialog) {
     for (int entry = 0; entry < slider_entry_count; ++entry) {
-        SliderSpec& spec = slider_specs[entry];
-        spec.position = slider_position(dialog, entry);
+        SliderDescriptor& descriptor = slider_descriptors[entry];
+        descriptor.position = slider_position(dialog, entry);
         int32_t& setting = slider_setting(data::state().settings, entry);
-        setting = spec.position - slider_offset(entry);
+        setting = descriptor.position - slider_offset(entry);
         if (entry == slider_transform_item) {
             // Disabled items are passed over in the direction the thumb moved.
             select_transform_item(&data::state().settings.transform_library);
             set_slider_position(dialog, entry, data::state().settings.transform_library);
-            spec.position = slider_position(dialog, entry);
+            descriptor.position = slider_position(dialog, entry);
         }
-        set_dlg_item_text(dialog, spec.value_id, slider_value_label(entry, setting).c_str());
+        set_dlg_item_text(dialog, descriptor.value_id, slider_value_label(entry, setting).c_str());
     }
 }
 
 void enable_group(WindowHandle dialog, int slider_entry, bool enable) {
-    const SliderSpec& spec = slider_specs[slider_entry];
-    for (int id : {spec.slider_id, spec.caption_id, spec.value_id})
+    const SliderDescriptor& descriptor = slider_descriptors[slider_entry];
+    for (int id : {descriptor.slider_id, descriptor.caption_id, descriptor.value_id})
         if (WindowHandle control = get_dlg_item(dialog, id)) enable_window(control, enable);
 }
 
@@ -266,17 +268,19 @@ void preview_tick(WindowHandle dialog) {
 void init_controls(WindowHandle dialog) {
     set_dlg_item_text(dialog, size_button_id,
                       size_button_text(data::state().settings.expert_mode != 0));
-    for (const ButtonSpec& button : button_specs)
+    for (const ButtonDescriptor& button : button_descriptors)
         set_dlg_item_text(dialog, button.id, button.text);
-    for (const CheckSpec& spec : check_specs)
-        set_check_box(dialog, spec,
-                      spec.setting ? data::state().settings.*spec.setting : disable_mark());
+    for (const CheckDescriptor& descriptor : check_descriptors)
+        set_check_box(
+            dialog, descriptor,
+            descriptor.setting ? data::state().settings.*descriptor.setting : disable_mark());
     select_transform_item(&data::state().settings.transform_library);
     for (int entry = 0; entry < slider_entry_count; ++entry) {
         set_slider_range(dialog, entry);
         set_slider_position(dialog, entry,
                             slider_setting(data::state().settings, entry) + slider_offset(entry));
-        set_dlg_item_text(dialog, slider_specs[entry].caption_id, slider_specs[entry].caption);
+        set_dlg_item_text(dialog, slider_descriptors[entry].caption_id,
+                          slider_descriptors[entry].caption);
     }
 }
 
@@ -285,9 +289,9 @@ void read_controls(WindowHandle dialog, bool changed) {
                       size_button_text(data::state().settings.expert_mode != 0));
     fit_dialog_size(dialog);
     for (int id : {2000, 2001, 2002, 2003, 2004, 2005})
-        read_check_box(dialog, check_spec(id));
+        read_check_box(dialog, check_descriptor(id));
     read_disable_mark(dialog);
-    read_check_box(dialog, check_spec(2007));
+    read_check_box(dialog, check_descriptor(2007));
     read_sliders(dialog);
     apply_settings();
     configure_state().settings_changed = changed;

@@ -48,7 +48,7 @@ const char* label_of(const LabelTable& table, int32_t value) {
     return table.labels[table_index(value, table.count)];
 }
 
-SliderSpec slider_specs[slider_entry_count] = {
+SliderDescriptor slider_descriptors[slider_entry_count] = {
     {0, 13, 1, 1, 2010, 2030, 2020, 0, "Resolution, pix"},
     {0, 8, 1, 1, 2011, 2031, 2021, 0, "Effects Level"},
     {0, 3, 1, 1, 2012, 2032, 2022, 0, "Color Source"},
@@ -136,7 +136,7 @@ std::string slider_value_label(int entry, int32_t setting) {
     }
 }
 
-const CheckSpec check_specs[check_spec_count] = {
+const CheckDescriptor check_descriptors[check_descriptor_count] = {
     {2000, "", &mouse_wake_labels, &SettingsRecord::max_mouse_move},
     {2001, "Enable Mouse Moving for Effects", nullptr, &SettingsRecord::enable_mouse_moving},
     {2002, "Enable Hotkeys (M, SPACE, W, ...)", nullptr, &SettingsRecord::enable_hotkeys},
@@ -147,16 +147,17 @@ const CheckSpec check_specs[check_spec_count] = {
     {2007, "Show Disabled Transform Library items", nullptr, &SettingsRecord::show_disabled_items},
 };
 
-uint32_t check_state_for(const CheckSpec& spec, int32_t value) {
-    if (spec.labels) return uint32_t(table_index(value, spec.labels->count));
+uint32_t check_state_for(const CheckDescriptor& descriptor, int32_t value) {
+    if (descriptor.labels) return uint32_t(table_index(value, descriptor.labels->count));
     return value != 0 ? 1 : 0;
 }
 
-const char* check_text_for(const CheckSpec& spec, uint32_t state) {
-    return spec.labels ? label_of(*spec.labels, int32_t(std::min(state, 2u))) : spec.text;
+const char* check_text_for(const CheckDescriptor& descriptor, uint32_t state) {
+    return descriptor.labels ? label_of(*descriptor.labels, int32_t(std::min(state, 2u)))
+                             : descriptor.text;
 }
 
-const ButtonSpec button_specs[button_spec_count] = {
+const ButtonDescriptor button_descriptors[button_descriptor_count] = {
     {2043, "Random to Color Library"},
     {2044, "Mix+Contrast+Brightness to Transform Lib."},
     {2042, "New Random"},

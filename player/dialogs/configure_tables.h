@@ -9,7 +9,7 @@
 
 #include "player/data/settings.h"
 
-struct SliderSpec {
+struct SliderDescriptor {
     int32_t minimum, maximum, line, page;
     int slider_id, caption_id, value_id;
     int32_t position;  // as last read from the slider
@@ -35,7 +35,7 @@ enum SliderEntry : int {
 };
 
 // The maximum and page step of the library sliders are filled in when the controls are set up.
-extern SliderSpec slider_specs[slider_entry_count];
+extern SliderDescriptor slider_descriptors[slider_entry_count];
 
 // The setting the entry edits, in the record given.
 int32_t& slider_setting(SettingsRecord& record, int entry);
@@ -56,30 +56,30 @@ extern const LabelTable blit_mode_labels;
 // The label of the value, a value outside the table taking the nearest end.
 const char* label_of(const LabelTable& table, int32_t value);
 
-struct CheckSpec {
+struct CheckDescriptor {
     int id;
     const char* text;          // the text of a two-state box
     const LabelTable* labels;  // the texts of a three-state box by its state, else null
     // The setting; null for the disable mark, which belongs to the Transform Library item.
     int32_t SettingsRecord::*setting;
 };
-constexpr int check_spec_count = 8;
-extern const CheckSpec check_specs[check_spec_count];
+constexpr int check_descriptor_count = 8;
+extern const CheckDescriptor check_descriptors[check_descriptor_count];
 constexpr int disable_mark_id = 2006;
 
 // The state a box shows for a setting: 0 to 2 for a three-state box, 0 or 1 for the others.
-uint32_t check_state_for(const CheckSpec& spec, int32_t value);
+uint32_t check_state_for(const CheckDescriptor& descriptor, int32_t value);
 // The box's text for that state.
-const char* check_text_for(const CheckSpec& spec, uint32_t state);
+const char* check_text_for(const CheckDescriptor& descriptor, uint32_t state);
 
-struct ButtonSpec {
+struct ButtonDescriptor {
     int id;
     const char* text;
 };
 constexpr int size_button_id = 1010;
 // The fixed texts of the buttons whose template leaves them empty.
-constexpr int button_spec_count = 4;
-extern const ButtonSpec button_specs[button_spec_count];
+constexpr int button_descriptor_count = 4;
+extern const ButtonDescriptor button_descriptors[button_descriptor_count];
 // The size button names the size it changes to.
 const char* size_button_text(bool expert);
 

@@ -31,20 +31,21 @@ void run_own_program(const char* switch_text, bool wait) {
     close_process(process);
 }
 
-void set_slider(WindowHandle dialog, const SliderSpec& spec, int32_t position) {
+void set_slider(WindowHandle dialog, const SliderDescriptor& descriptor, int32_t position) {
     // Minimum and maximum one by one: a range packed into two 16-bit halves could not hold a
     // long movie list.
-    send_dlg_item_message(dialog, spec.slider_id, TBM_SETRANGEMIN, 0, spec.minimum);
-    send_dlg_item_message(dialog, spec.slider_id, TBM_SETRANGEMAX, 0, spec.maximum);
-    send_dlg_item_message(dialog, spec.slider_id, TBM_SETLINESIZE, 0, spec.line);
-    send_dlg_item_message(dialog, spec.slider_id, TBM_SETPAGESIZE, 0, spec.page);
-    send_dlg_item_message(dialog, spec.slider_id, TBM_SETPOS, 1, position);
-    set_dlg_item_text(dialog, spec.caption_id, spec.caption);
+    send_dlg_item_message(dialog, descriptor.slider_id, TBM_SETRANGEMIN, 0, descriptor.minimum);
+    send_dlg_item_message(dialog, descriptor.slider_id, TBM_SETRANGEMAX, 0, descriptor.maximum);
+    send_dlg_item_message(dialog, descriptor.slider_id, TBM_SETLINESIZE, 0, descriptor.line);
+    send_dlg_item_message(dialog, descriptor.slider_id, TBM_SETPAGESIZE, 0, descriptor.page);
+    send_dlg_item_message(dialog, descriptor.slider_id, TBM_SETPOS, 1, position);
+    set_dlg_item_text(dialog, descriptor.caption_id, descriptor.caption);
 }
 
-int32_t slider_position(WindowHandle dialog, SliderSpec& spec) {
-    spec.position = int32_t(send_dlg_item_message(dialog, spec.slider_id, TBM_GETPOS, 0, 0));
-    return spec.position;
+int32_t slider_position(WindowHandle dialog, SliderDescriptor& descriptor) {
+    descriptor.position =
+        int32_t(send_dlg_item_message(dialog, descriptor.slider_id, TBM_GETPOS, 0, 0));
+    return descriptor.position;
 }
 
 void save_and_notify() {
@@ -110,9 +111,9 @@ void init_supercfg_controls(WindowHandle dialog) {
                          data::state().supercfg.*check.field ? BST_CHECKED : BST_UNCHECKED);
         set_dlg_item_text(dialog, check.id, check.text);
     }
-    SliderSpec& interval = supercfg_sliders[supercfg_slider_interval];
+    SliderDescriptor& interval = supercfg_sliders[supercfg_slider_interval];
     set_slider(dialog, interval, change_position_of(data::state().supercfg.Seconds));
-    SliderSpec& movie = supercfg_sliders[supercfg_slider_movie];
+    SliderDescriptor& movie = supercfg_sliders[supercfg_slider_movie];
     movie.maximum = movie_slider_maximum(data::state().supercfg);
     set_slider(dialog, movie, data::state().supercfg.Actrec - 1);
 }
@@ -121,11 +122,11 @@ void read_supercfg_controls(WindowHandle dialog) {
     for (const SuperCfgCheck& check : supercfg_checks)
         data::state().supercfg.*check.field =
             is_dlg_button_checked(dialog, check.id) == BST_CHECKED ? 1 : 0;
-    SliderSpec& interval = supercfg_sliders[supercfg_slider_interval];
+    SliderDescriptor& interval = supercfg_sliders[supercfg_slider_interval];
     const int32_t at = slider_position(dialog, interval);
     data::state().supercfg.Seconds = change_time_at(at);
     set_dlg_item_text(dialog, interval.value_id, change_label_at(at));
-    SliderSpec& movie = supercfg_sliders[supercfg_slider_movie];
+    SliderDescriptor& movie = supercfg_sliders[supercfg_slider_movie];
     const int32_t position = slider_position(dialog, movie);
     data::state().supercfg.Actrec = position + 1;
     set_dlg_item_text(dialog, movie.value_id, movie_label_at(position).c_str());

@@ -40,7 +40,7 @@ int32_t change_time_at(int position) {
     return change_times[in_table(position)];
 }
 
-SliderSpec supercfg_sliders[supercfg_slider_count] = {
+SliderDescriptor supercfg_sliders[supercfg_slider_count] = {
     {0, change_time_count - 1, 1, 5, supercfg_interval_slider_id, 2063, supercfg_interval_label_id,
      0, "change Movie each"},
     {0, 0, 1, 10, supercfg_movie_slider_id, supercfg_movie_caption_id, supercfg_movie_label_id, 0,

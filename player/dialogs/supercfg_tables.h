@@ -28,7 +28,7 @@ enum SuperCfgSlider : int {
     supercfg_slider_count
 };
 // The maximum of the movie slider is set from Lastrec when the controls are filled.
-extern SliderSpec supercfg_sliders[supercfg_slider_count];
+extern SliderDescriptor supercfg_sliders[supercfg_slider_count];
 
 struct SuperCfgCheck {
     int id;

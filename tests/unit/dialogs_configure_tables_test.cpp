@@ -82,8 +82,8 @@ TEST(ConfigureTables, HandEditedSettingsTakeTheNearestTableEnd) {
 }
 
 TEST(ConfigureTables, ThreeStateBoxesShowTheirLabelByState) {
-    const CheckSpec& wake = check_specs[0];
-    const CheckSpec& blit = check_specs[3];
+    const CheckDescriptor& wake = check_descriptors[0];
+    const CheckDescriptor& blit = check_descriptors[3];
     ASSERT_EQ(wake.id, 2000);
     ASSERT_EQ(blit.id, 2003);
     struct Case {
@@ -110,7 +110,7 @@ TEST(ConfigureTables, ThreeStateBoxesShowTheirLabelByState) {
 }
 
 TEST(ConfigureTables, TwoStateBoxesAreSetOrClearWithAFixedText) {
-    const CheckSpec& hotkeys = check_specs[2];
+    const CheckDescriptor& hotkeys = check_descriptors[2];
     ASSERT_EQ(hotkeys.id, 2002);
     EXPECT_EQ(check_state_for(hotkeys, 0), 0u);
     EXPECT_EQ(check_state_for(hotkeys, 1), 1u);
@@ -150,9 +150,9 @@ TEST(ConfigureTables, SlidersEditTheirOwnSettings) {
         EXPECT_EQ(size_t(field - base), c.field) << c.entry;
         EXPECT_EQ(slider_offset(c.entry), c.offset) << c.entry;
         // The centre of a centred slider is the setting 0.
-        const SliderSpec& spec = slider_specs[c.entry];
+        const SliderDescriptor& descriptor = slider_descriptors[c.entry];
         if (c.offset) {
-            EXPECT_EQ(spec.minimum + spec.maximum, 2 * c.offset) << c.entry;
+            EXPECT_EQ(descriptor.minimum + descriptor.maximum, 2 * c.offset) << c.entry;
         }
     }
 }
@@ -164,8 +164,8 @@ std::set<int> enabled_controls(int32_t source) {
         if (rule.slider_entry < 0) {
             ids.insert(rule.control_id);
         } else {
-            const SliderSpec& spec = slider_specs[rule.slider_entry];
-            ids.insert({spec.slider_id, spec.caption_id, spec.value_id});
+            const SliderDescriptor& descriptor = slider_descriptors[rule.slider_entry];
+            ids.insert({descriptor.slider_id, descriptor.caption_id, descriptor.value_id});
         }
     }
     return ids;
