@@ -71,17 +71,6 @@ int run_quit_mode() {
     return exit_success;
 }
 
-// Whether a display is named for the dialog. Without one the window layer would fall back on an
-// invisible screen, and a dialog nobody can see would wait for ever; a driver asked for by name
-// (a test's headless one) counts as a display.
-bool display_named() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
-
 int run_configuration_mode(DialogObserver observer) {
     // The generator is started so that settings can be heard while they are edited.
     if (!ensure_sound_player(sound_files_folder(), program_folder())) message_beep(0xFFFFFFFFu);

@@ -58,6 +58,10 @@ struct MinMaxInfo {
 bool open_screen();
 // True after a successful open_screen.
 bool screen_open();
+// Whether a display is named at all (DISPLAY, WAYLAND_DISPLAY, or a video driver asked for by
+// name, as a test's headless one). Without one SDL falls back on an invisible screen, where a
+// show or dialog nobody can see would run for ever.
+bool display_named();
 // The SDL video driver in use ("x11", "dummy", ...), "" without a screen.
 const char* screen_driver();
 

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/sdl/screen_state.h"
@@ -248,6 +249,14 @@ int count_event(void*, SDL_Event*) {
 }
 
 }  // namespace
+
+bool display_named() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
 
 bool open_screen() {
     ScreenState& state = screen_state();

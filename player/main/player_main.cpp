@@ -58,17 +58,6 @@ bool is_show_mode(StartMode mode) {
            mode == StartMode::Preview;
 }
 
-// Whether a display is named at all. Without one the window layer would fall back on an
-// invisible screen and a show nobody can see would run for ever; a driver asked for by name (a
-// test's headless one) counts as a display.
-bool display_named() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
-
 // The display-failure code of the shows that need a screen of their own; 0 for the other faces.
 int no_display_code(StartMode mode) {
     if (mode == StartMode::WindowedShow) return exit_no_windowed_display;
