@@ -8,5 +8,9 @@ foreach(case host user uninstall)
     # Each installs into a prefix of its own from the one build; the shipped pack they install
     # is made once, so they take turns.
     RESOURCE_LOCK desktop_install
+    # The host starts its display modes at a lower priority; beside a full parallel test run they
+    # get so little of the machine that the time a player takes to end on the signal measures
+    # the other tests, not the player.
+    RUN_SERIAL TRUE
     ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_SOURCE=${PROJECT_SOURCE_DIR}")
 endforeach()
