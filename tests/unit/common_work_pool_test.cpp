@@ -1,0 +1,81 @@
+#include "common/work_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+TEST(WorkPool, RunsEveryTaskOnceAndAtTheSameTime) {
+    for (int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        WorkPool pool(threads);
+        EXPECT_EQ(pool.threads(), threads);
+        for (int count = 1; count <= threads + 1; ++count) {
+            for (int round = 0; round < 200; ++round) {
+                std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+                std::atomic<int> started{0};
+                const int taken = count < threads ? count : threads;
+                pool.run(count, [&](int i) {
+                    runs[static_cast<size_t>(i)].fetch_add(1);
+                    // Each task waits for all others: only tasks running side by side end.
+                    started.fetch_add(1);
+                    wait_for_neighbour([&] { return started.load() == taken; });
+                });
+                for (int i = 0; i < count; ++i)
+                    EXPECT_EQ(runs[static_cast<size_t>(i)].load(), i < taken ? 1 : 0) << i;
+            }
+        }
+    }
+}
+
+TEST(WorkPool, RowBandsCoverTheRowsOnceAndKeepTheirHeight) {
+    const struct {
+        int threads;
+        int32_t lo, hi, min_rows;
+        int bands;
+    } cases[] = {
+        {8, 0, 216, 8, 8}, {8, 0, 216, 30, 7}, {8, 5, 9, 8, 1}, {3, 10, 1000, 1, 3},
+        {1, 0, 999, 1, 1}, {8, 0, 0, 1, 1},    {8, 3, 2, 1, 1}, {4, 0, 15, 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " " << c.lo << "…" << c.hi);
+        WorkPool pool(c.threads);
+        const RowBands b = row_bands(pool, c.lo, c.hi, c.min_rows);
+        EXPECT_EQ(b.bands, c.bands);
+        std::vector<int> covered(static_cast<size_t>(c.hi >= c.lo ? c.hi - c.lo + 1 : 0));
+        std::atomic<int> calls{0};
+        for_row_bands(pool, c.lo, c.hi, c.min_rows, [&](int32_t y0, int32_t y1) {
+            calls.fetch_add(1);
+            if (b.bands > 1) {
+                EXPECT_GE(y1 - y0 + 1, c.min_rows);
+            }
+            for (int32_t y = y0; y <= y1; ++y)
+                ++covered[static_cast<size_t>(y - c.lo)];
+        });
+        EXPECT_EQ(calls.load(), covered.empty() ? 0 : b.bands);
+        for (size_t i = 0; i < covered.size(); ++i)
+            EXPECT_EQ(covered[i], 1) << i;
+    }
+}
+
+TEST(WorkPool, TheEnvironmentSetsTheDefaultNumberOfThreads) {
+    const struct {
+        const char* value;
+        int threads;  // 0: the machine's own default
+    } cases[] = {{"1", 1},  {"3", 3},   {"64", 64}, {"0", 0},
+                 {"65", 0}, {"two", 0}, {"4x", 0},  {"", 0}};
+    unsetenv("CFX_THREADS");
+    const int machine = default_work_threads();
+    EXPECT_GE(machine, 1);
+    EXPECT_LE(machine, 8);
+    for (const auto& c : cases) {
+        setenv("CFX_THREADS", c.value, 1);
+        EXPECT_EQ(default_work_threads(), c.threads ? c.threads : machine) << c.value;
+    }
+    unsetenv("CFX_THREADS");
+    set_work_threads(3);
+    EXPECT_EQ(work_pool().threads(), 3);
+    set_work_threads(0);
+    EXPECT_EQ(work_pool().threads(), 1);
+}
