@@ -25,6 +25,11 @@ struct SurfaceState {
     uint32_t mode_serial = 0;  // the display mode the surface was made in
     bool locked = false;
     Rect lock_rect;
+    // The front of a flip chain whose screen pixels are lent out by lock_screen; what they were,
+    // and whether they still hold what unlock_screen showed last.
+    bool screen_locked = false;
+    PixelView screen_view;
+    bool screen_kept = false;
     std::unique_ptr<DeviceContext> dc;
 
     size_t bytes() const { return size_t(pitch) * size_t(height); }
@@ -32,7 +37,7 @@ struct SurfaceState {
     Rect bounds() const { return Rect{0, 0, width, height}; }
     bool window_primary() const { return primary && !memory; }
     bool flip_front() const { return primary && back != nullptr; }
-    bool busy() const { return locked || dc != nullptr; }
+    bool busy() const { return locked || screen_locked || dc != nullptr; }
 };
 
 struct DeviceState {
@@ -78,6 +83,7 @@ std::vector<std::shared_ptr<SurfaceState>> live_surfaces(DeviceState& d) {
 void lose_surfaces(DeviceState& d) {
     for (auto& s : live_surfaces(d)) {
         if (s->video) s->lost = true;
+        s->screen_kept = false;
     }
 }
 
@@ -211,9 +217,10 @@ HRESULT usable(const SurfaceState& s) {
 }
 
 // Puts the changed part of the front of a flip chain on the screen.
-void show_front(const SurfaceState& front, const Rect& changed) {
+void show_front(SurfaceState& front, const Rect& changed) {
     DeviceState& d = *front.device;
     if (!d.screen || !d.exclusive || changed.empty()) return;
+    front.screen_kept = false;
     PixelView fb;
     if (!d.screen->lock_framebuffer(d.window, &fb)) return;
     Rect area = intersect_rect(intersect_rect(changed, front.bounds()), fb.bounds());
@@ -374,6 +381,42 @@ HRESULT Surface::flip(Surface* override_surface, uint32_t flags) {
     if (s.busy() || s.back->busy()) return DDERR_SURFACEBUSY;
     std::swap(s.memory, s.back->memory);
     show_front(s, s.bounds());
+    return DD_OK;
+}
+
+HRESULT Surface::lock_screen(SurfaceDesc* desc, bool* kept) {
+    SurfaceState& s = *state_;
+    DeviceState& d = *s.device;
+    if (!desc || desc->size != DDSURFACEDESC2_SIZE || !kept) return DDERR_INVALIDPARAMS;
+    refresh(d);
+    if (HRESULT r = usable(s); r != DD_OK) return r;
+    if (!s.flip_front()) return DDERR_NOTFLIPPABLE;
+    if (s.busy()) return DDERR_SURFACEBUSY;
+    if (!d.screen || !d.exclusive) return DDERR_UNSUPPORTED;
+    PixelView fb;
+    if (!d.screen->lock_framebuffer(d.window, &fb)) return DDERR_SURFACELOST;
+    if (fb.width != s.width || fb.height != s.height || !(fb.layout == s.layout) ||
+        fb.row_step <= 0) {
+        d.screen->unlock_framebuffer(d.window, Rect{});
+        return DDERR_UNSUPPORTED;
+    }
+    *kept = s.screen_kept && fb.top == s.screen_view.top && fb.row_step == s.screen_view.row_step;
+    describe(s, desc);
+    desc->flags |= DDSD_LPSURFACE;
+    desc->pitch = int32_t(fb.row_step);
+    desc->surface = fb.top;
+    s.screen_locked = true;
+    s.screen_view = fb;
+    return DD_OK;
+}
+
+HRESULT Surface::unlock_screen(const Rect& changed) {
+    SurfaceState& s = *state_;
+    DeviceState& d = *s.device;
+    if (!s.screen_locked) return DDERR_NOTLOCKED;
+    s.screen_locked = false;
+    s.screen_kept = true;
+    if (d.screen) d.screen->unlock_framebuffer(d.window, intersect_rect(changed, s.bounds()));
     return DD_OK;
 }
 

@@ -24,6 +24,15 @@ class DisplayDevice {
     WindowHandle window = 0;
     Rect dest_rect;  // where back goes on the screen, screen coordinates
     int32_t windowed = 0;
+    // What present_picture last put around the frame straight on the screen: the frame's
+    // rectangle and the bands' colour and pixel value.
+    struct ScreenBands {
+        bool drawn = false;
+        Rect frame;
+        uint32_t colour = 0;
+        uint32_t pixel = 0;
+    };
+    ScreenBands screen_bands;
 
     DisplayDevice() = default;
     DisplayDevice(const DisplayDevice&) = delete;

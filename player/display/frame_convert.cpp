@@ -1,6 +1,7 @@
 #include "player/display/frame_convert.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -108,6 +109,40 @@ void convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch, cons
         }
     }
     convert_rows_lookup(format, dst, pitch, src, src_stride, count, rows);
+}
+
+void stretch_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch,
+                          int32_t dst_width, int32_t dst_height, const uint32_t* src,
+                          ptrdiff_t src_stride, int32_t src_width, int32_t src_height) {
+    if (dst_width <= 0 || dst_height <= 0 || src_width <= 0 || src_height <= 0) return;
+    if (dst_width == src_width && dst_height == src_height) {
+        convert_rows(format, dst, pitch, src, src_stride, dst_width, dst_height);
+        return;
+    }
+    const bool same_width = dst_width == src_width;
+    std::vector<int32_t> columns(same_width ? 0 : size_t(dst_width));
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i] = int32_t(int64_t(i) * src_width / dst_width);
+    std::vector<uint32_t> gathered(columns.size());
+    const size_t row_bytes = size_t(dst_width) * size_t(format.bits_per_pixel / 8);
+    int32_t previous_row = -1;
+    const uint8_t* previous_out = nullptr;
+    for (int32_t y = 0; y < dst_height; ++y, dst += pitch) {
+        const int32_t row = int32_t(int64_t(y) * src_height / dst_height);
+        if (row == previous_row) {
+            std::memcpy(dst, previous_out, row_bytes);
+            continue;
+        }
+        const uint32_t* in = src + row * src_stride;
+        if (!same_width) {
+            for (size_t i = 0; i < columns.size(); ++i)
+                gathered[i] = in[columns[i]];
+            in = gathered.data();
+        }
+        convert_rows(format, dst, pitch, in, 0, dst_width, 1);
+        previous_row = row;
+        previous_out = dst;
+    }
 }
 
 void reference_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch,

@@ -29,6 +29,15 @@ void convert_rows_lookup(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitc
 void convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch, const uint32_t* src,
                   ptrdiff_t src_stride, int32_t count, int32_t rows);
 
+// A block of src_width × src_height frame pixels stretched by nearest neighbour onto a block of
+// dst_width × dst_height surface pixels and converted as convert_rows converts, in one pass: the
+// bytes that converting at the frame's size and then stretching the converted pixels
+// (stretch_pixels) give. Destination column i takes source column i × src_width / dst_width,
+// rows alike; a destination row that repeats the one before is a copy of it.
+void stretch_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch,
+                          int32_t dst_width, int32_t dst_height, const uint32_t* src,
+                          ptrdiff_t src_stride, int32_t src_width, int32_t src_height);
+
 // Per pixel through PixelFormat::pack, byte by byte: what the paths above must equal.
 void reference_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch,
                             const uint32_t* src, ptrdiff_t src_stride, int32_t count, int32_t rows);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi/pixels.h"
 #include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/display/display_state.h"
@@ -70,6 +71,33 @@ void draw_text_art(const Picture& picture, int32_t mode, int32_t dx, int32_t dy,
             }
         }
     }
+}
+
+// The parts of the whole outside the inner rectangle (which lies inside it): above, below, left,
+// right; some may be empty.
+struct Bands {
+    Rect parts[4];
+};
+
+Bands bands_around(const Rect& whole, const Rect& inner) {
+    return Bands{{
+        {whole.left, whole.top, whole.right, inner.top},
+        {whole.left, inner.bottom, whole.right, whole.bottom},
+        {whole.left, inner.top, inner.left, inner.bottom},
+        {inner.right, inner.top, whole.right, inner.bottom},
+    }};
+}
+
+// Whether the screen still shows the bands of the last frame where they end: the first and last
+// pixel of each band. Memory the screen made anew since holds something else there.
+bool bands_in_place(const PixelView& screen, const Bands& bands, uint32_t pixel) {
+    for (const Rect& band : bands.parts) {
+        if (band.empty()) continue;
+        if (read_pixel(screen, band.left, band.top) != pixel ||
+            read_pixel(screen, band.right - 1, band.bottom - 1) != pixel)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -174,15 +202,9 @@ HRESULT fill_back_around(COLORREF colour, const Rect& kept) {
     const Rect whole{0, 0, int32_t(desc.width), int32_t(desc.height)};
     const Rect inner = intersect_rect(kept, whole);
     if (inner.empty()) return fill_back(colour);
-    const Rect bands[] = {
-        {whole.left, whole.top, whole.right, inner.top},
-        {whole.left, inner.bottom, whole.right, whole.bottom},
-        {whole.left, inner.top, inner.left, inner.bottom},
-        {inner.right, inner.top, whole.right, inner.bottom},
-    };
     BltFx fx;
     fx.fill_color = surface_pixel_of(display::state().display->back.get(), colour);
-    for (const Rect& band : bands) {
+    for (const Rect& band : bands_around(whole, inner).parts) {
         if (band.empty()) continue;
         Rect r = band;
         if (HRESULT result = display::state().display->back->blt(&r, nullptr, nullptr,
@@ -200,6 +222,49 @@ HRESULT blit_to_back(const Rect& rect) {
     }
     return display::state().display->back->blt(&rect, display::state().frame_surface->surface.get(),
                                                nullptr, DDBLT_WAIT, nullptr);
+}
+
+HRESULT present_picture(const Picture& picture, const Rect& dest, COLORREF colour) {
+    DisplayDevice* device = display::state().display.get();
+    const SurfaceHolder* frame = display::state().frame_surface.get();
+    if (!device || device->windowed || !device->primary || !device->back || !frame ||
+        !frame->surface || !picture.pixels || data::state().settings.text_art_mode != 0 ||
+        int32_t(frame->desc.width) != picture.width ||
+        int32_t(frame->desc.height) != picture.height ||
+        display::state().frame_format.bits_per_pixel < 16)
+        return E_NOTIMPL;
+    SurfaceDesc desc = new_surface_desc();
+    bool kept = false;
+    if (HRESULT r = device->primary->lock_screen(&desc, &kept); r == DDERR_UNSUPPORTED) {
+        return E_NOTIMPL;
+    } else if (dd_failed(r)) {
+        return r;
+    }
+    const Rect whole{0, 0, int32_t(desc.width), int32_t(desc.height)};
+    PixelLayout layout;
+    if (dest.empty() || !rect_contains(whole, dest) ||
+        !make_layout(int32_t(desc.pixel_format.rgb_bit_count), desc.pixel_format.r_bit_mask,
+                     desc.pixel_format.g_bit_mask, desc.pixel_format.b_bit_mask, &layout) ||
+        layout.bits_per_pixel != display::state().frame_format.bits_per_pixel) {
+        device->primary->unlock_screen(Rect{});
+        return E_NOTIMPL;
+    }
+    const PixelView screen{static_cast<uint8_t*>(desc.surface), whole.width(), whole.height(),
+                           desc.pitch, layout};
+    const Bands bands = bands_around(whole, dest);
+    DisplayDevice::ScreenBands& shown = device->screen_bands;
+    if (!kept || !shown.drawn || !(shown.frame == dest) || shown.colour != colour ||
+        !bands_in_place(screen, bands, shown.pixel)) {
+        // The back buffer has the screen's format, so GDI gives the colour the same value there.
+        const uint32_t pixel = surface_pixel_of(device->back.get(), colour);
+        for (const Rect& band : bands.parts)
+            fill_pixels(screen, band, pixel);
+        shown = DisplayDevice::ScreenBands{true, dest, colour, pixel};
+    }
+    stretch_convert_rows(display::state().frame_format, screen.at(dest.left, dest.top),
+                         screen.row_step, dest.width(), dest.height(), picture.row(0),
+                         picture.width, picture.width, picture.height);
+    return device->primary->unlock_screen(whole);
 }
 
 void draw_depth_test(Picture& picture) {

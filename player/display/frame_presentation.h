@@ -34,6 +34,15 @@ HRESULT fill_back_around(COLORREF colour, const Rect& kept);
 // differ.
 HRESULT blit_to_back(const Rect& rect);
 
+// The frame straight onto the screen of a full-screen device, without the frame surface, the
+// back buffer and the flip: the picture stretched onto the rectangle and converted in one pass,
+// the bands around it in the colour, filled only when the screen no longer holds them. The screen
+// shows the pixels that copy_frame_to_surface, fill_back_around, blit_to_back and present would
+// give it. E_NOTIMPL, with nothing drawn, where this way is closed: a windowed device, a depth
+// made in memory, an 8-bit screen, text art, a picture of another size than the frame surface,
+// a rectangle not inside the screen. Else 0 or the DirectDraw error.
+HRESULT present_picture(const Picture& picture, const Rect& dest, COLORREF colour);
+
 // Fills the picture with the colour-depth test: seven bands (falling grey ramp, black, red,
 // green and blue ramps, black, rising grey ramp) reduced to the chosen colour depth.
 void draw_depth_test(Picture& picture);

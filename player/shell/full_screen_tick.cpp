@@ -78,6 +78,21 @@ int32_t full_screen_tick() {
         }
     }
 
+    const bool small_preview =
+        startup::state().start_mode == StartMode::Preview && show::state().size_class < 2;
+    const FramePlacement placement =
+        place_frame(data::state().live_fullscrn_blt_mode, startup::state().display_width,
+                    startup::state().display_height, show::state().frame_width,
+                    show::state().frame_height, small_preview);
+    // Without the info line over it, a full-screen frame goes straight onto the screen.
+    if (picture && data::state().live_info_mode == 0) {
+        HRESULT result = present_picture(*picture, placement.dest, band_colour);
+        if (result != E_NOTIMPL) {
+            if (result >= 0) note_frame_presented();
+            return result;
+        }
+    }
+
     HRESULT result = copy_frame_to_surface(picture);
     if (result < 0) return result;
 
@@ -97,12 +112,6 @@ int32_t full_screen_tick() {
         if (result < 0) return result;
     }
 
-    const bool small_preview =
-        startup::state().start_mode == StartMode::Preview && show::state().size_class < 2;
-    const FramePlacement placement =
-        place_frame(data::state().live_fullscrn_blt_mode, startup::state().display_width,
-                    startup::state().display_height, show::state().frame_width,
-                    show::state().frame_height, small_preview);
     if (placement.fill_bands) {
         result = fill_back_around(band_colour, placement.dest);
         if (result < 0) return result;

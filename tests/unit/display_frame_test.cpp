@@ -1,6 +1,7 @@
 // Frames into the frame surface at every depth on a screen in memory: pixels against
 // hand-computed values, centring and clipping, the 8-bit path through GDI, text art cells, the
-// info line's texts and drawing, and the colour-depth test picture.
+// info line's texts and drawing, full-screen frames straight onto the screen, and the
+// colour-depth test picture.
 
 #include <cstring>
 #include <string>
@@ -344,6 +345,63 @@ TEST_F(DisplayFrame, FillAroundTheFrameLeavesItsRectangle) {
                     << x << "," << y << " kept " << kept.left << "," << kept.top;
             }
     }
+}
+
+// A full-screen frame straight onto the screen: the screen as the frame surface, the back buffer
+// and the flip make it, at every depth the screen can have and for the three presentations;
+// bands the screen lost are filled again. A depth made in memory and text art keep the long way.
+TEST_F(DisplayFrame, StraightToTheScreenShowsWhatTheBackBufferWayShows) {
+    PixelLayout bgr32;
+    ASSERT_TRUE(make_layout(32, 0xFF, 0xFF00, 0xFF0000, &bgr32));
+    const PixelLayout layouts[] = {layout_rgb32(), bgr32, layout_rgb24(), layout_rgb565()};
+    const Rect placements[] = {{40, 0, 280, 180}, {0, 0, 320, 180}, {100, 45, 220, 135}};
+    auto screen_bytes = [&] {
+        const PixelView fb = screen.framebuffer(window);
+        std::vector<uint8_t> bytes;
+        for (int y = 0; y < fb.height; ++y)
+            bytes.insert(bytes.end(), fb.row(y),
+                         fb.row(y) + fb.width * fb.layout.bytes_per_pixel());
+        return bytes;
+    };
+    auto scribble = [&] {
+        const PixelView fb = screen.framebuffer(window);
+        for (int y = 0; y < fb.height; ++y)
+            std::memset(fb.row(y), 0x77, size_t(fb.width * fb.layout.bytes_per_pixel()));
+    };
+    for (const PixelLayout& layout : layouts) {
+        screen.set_desktop_mode(mode(320, 180, layout.bits_per_pixel, layout));
+        ASSERT_EQ(create_device(window, true, 320, 180, layout.bits_per_pixel, true), DD_OK);
+        ASSERT_EQ(create_frame_surface(120, 90), DD_OK);
+        for (const Rect& dest : placements) {
+            SCOPED_TRACE(testing::Message() << layout.bits_per_pixel << " bits, red "
+                                            << layout.red_mask << ", at " << dest.left);
+            const auto picture = gradient(120, 90);
+            ASSERT_EQ(copy_frame_to_surface(picture.get()), 0);
+            ASSERT_EQ(fill_back_around(0x204020, dest), DD_OK);
+            ASSERT_EQ(blit_to_back(dest), DD_OK);
+            ASSERT_EQ(display::state().display->present(), DD_OK);
+            const std::vector<uint8_t> long_way = screen_bytes();
+            scribble();
+            ASSERT_EQ(present_picture(*picture, dest, 0x204020), DD_OK);
+            ASSERT_EQ(screen_bytes(), long_way);
+            // The next frame keeps the bands; memory the screen made anew gets them again.
+            ASSERT_EQ(present_picture(*picture, dest, 0x204020), DD_OK);
+            ASSERT_EQ(screen_bytes(), long_way);
+            scribble();
+            ASSERT_EQ(present_picture(*picture, dest, 0x204020), DD_OK);
+            ASSERT_EQ(screen_bytes(), long_way);
+        }
+        data::state().settings.text_art_mode = 1;
+        EXPECT_EQ(present_picture(*gradient(120, 90), placements[0], 0x204020), E_NOTIMPL);
+        data::state().settings.text_art_mode = 0;
+        EXPECT_EQ(present_picture(*gradient(100, 90), placements[0], 0x204020), E_NOTIMPL);
+        EXPECT_EQ(present_picture(*gradient(120, 90), Rect{-1, 0, 120, 90}, 0x204020), E_NOTIMPL);
+    }
+    // 16 bits on a 32-bit screen are made in memory.
+    screen.set_desktop_mode(mode(800, 600, 32));
+    ASSERT_EQ(create_device(window, true, 800, 600, 16, false), DD_OK);
+    ASSERT_EQ(create_frame_surface(120, 90), DD_OK);
+    EXPECT_EQ(present_picture(*gradient(120, 90), Rect{0, 0, 120, 90}, 0x204020), E_NOTIMPL);
 }
 
 TEST_F(DisplayFrame, DepthTestBandsAndTheirReduction) {

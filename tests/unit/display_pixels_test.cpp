@@ -1,6 +1,6 @@
 // The frame surface's pixel format and the conversion of frame rows at every surface layout:
-// hand-computed pixels, and each fast path against its per-pixel reference over odd widths,
-// unaligned starts and padded rows.
+// hand-computed pixels, each fast path against its per-pixel reference over odd widths,
+// unaligned starts and padded rows, and the one-pass stretch against converting, then stretching.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/gdi/pixels.h"
 #include "player/display/frame_convert.h"
 #include "player/display/pixel_format.h"
 
@@ -136,6 +137,48 @@ TEST(DisplayConvert, FastPathsMatchTheReferenceOverOddBlocks) {
                 convert_rows_lookup(f, tables.data() + offset, pitch, from, src_w, count, src_h);
                 ASSERT_EQ(tables, plain);
             }
+        }
+    }
+}
+
+// Stretching while converting gives the bytes of the screen's two steps: the frame converted at
+// its own size, then stretched by nearest neighbour. Growing, shrinking, one axis only, odd sizes;
+// nothing around the block is written.
+TEST(DisplayConvert, OnePassStretchEqualsConvertingThenStretching) {
+    struct Size {
+        int32_t src_w, src_h, dst_w, dst_h;
+    };
+    const Size sizes[] = {{7, 5, 7, 5},  {7, 5, 10, 7},    {10, 7, 7, 5},
+                          {9, 4, 9, 11}, {9, 11, 23, 11},  {1, 1, 5, 3},
+                          {5, 3, 1, 1},  {64, 48, 90, 67}, {13, 13, 12, 29}};
+    std::mt19937 random(5);
+    for (const Masks& m : layouts) {
+        PixelFormat& f = format_for(m);
+        PixelLayout layout;
+        ASSERT_TRUE(make_layout(m.bpp, m.red, m.green, m.blue, &layout));
+        const int32_t bytes = m.bpp / 8;
+        for (const Size& z : sizes) {
+            SCOPED_TRACE(testing::Message() << m.name << " " << z.src_w << "x" << z.src_h << " to "
+                                            << z.dst_w << "x" << z.dst_h);
+            const ptrdiff_t stride = z.src_w + 2;  // source rows wider than the block
+            std::vector<uint32_t> src(size_t(stride) * z.src_h);
+            for (uint32_t& p : src)
+                p = random() & 0xFFFFFF;
+            const ptrdiff_t frame_pitch = z.src_w * bytes;
+            std::vector<uint8_t> frame(size_t(frame_pitch) * z.src_h);
+            convert_rows(f, frame.data(), frame_pitch, src.data(), stride, z.src_w, z.src_h);
+            const PixelView frame_view{frame.data(), z.src_w, z.src_h, frame_pitch, layout};
+
+            const int32_t left = 3, top = 2;
+            const ptrdiff_t pitch = (z.dst_w + left + 2) * bytes + 1;
+            const int32_t rows = z.dst_h + top + 1;
+            std::vector<uint8_t> two_steps(size_t(pitch) * rows, 0x5A), one_pass = two_steps;
+            const PixelView screen{two_steps.data(), z.dst_w + left + 2, rows, pitch, layout};
+            const Rect dest{left, top, left + z.dst_w, top + z.dst_h};
+            stretch_pixels(screen, dest, dest, frame_view, frame_view.bounds());
+            stretch_convert_rows(f, one_pass.data() + top * pitch + left * bytes, pitch, z.dst_w,
+                                 z.dst_h, src.data(), stride, z.src_w, z.src_h);
+            ASSERT_EQ(one_pass, two_steps);
         }
     }
 }

@@ -1,5 +1,6 @@
 // The software DirectDraw on a screen in memory: surfaces in every pixel format, blits, the
-// windowed primary with its clipper, the flip chain, display modes and lost surfaces.
+// windowed primary with its clipper, the flip chain and the screen it lends, display modes and
+// lost surfaces.
 
 #include <gtest/gtest.h>
 
@@ -365,6 +366,93 @@ TEST_F(DirectDrawTest, FullScreenFlipChainShowsTheBackBuffer) {
     EXPECT_FALSE(screen.is_full_screen(show_window));
     EXPECT_EQ(screen.shown_width(), 1024);
     EXPECT_EQ(primary->flip(nullptr, 0), DDERR_INVALIDOBJECT);
+}
+
+// The screen's own pixels lent to a full-screen show: the mode's memory at its pitch, shown when
+// given back; they count as kept until anything else of the device draws on the screen. The
+// front and back keep their memory. Only a flip chain's front at the screen's own depth.
+TEST_F(DirectDrawTest, TheScreenLentToTheFlipChainIsKeptUntilAnythingElseDrawsThere) {
+    auto dd = make_device(DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+    ASSERT_EQ(dd->set_display_mode(800, 600, 32, 0, 0), DD_OK);
+    std::unique_ptr<Surface> primary, back;
+    make_chain(*dd, &primary, &back);
+    poke(*primary, 5, 5, 0x123456);
+    SurfaceDesc desc = new_desc();
+    bool kept = true;
+    ASSERT_EQ(primary->lock_screen(&desc, &kept), DD_OK);
+    EXPECT_FALSE(kept);
+    PixelView fb = screen.framebuffer(show_window);
+    EXPECT_EQ(desc.surface, fb.top);
+    EXPECT_EQ(desc.pitch, fb.row_step);
+    EXPECT_EQ(desc.width, 800u);
+    EXPECT_EQ(desc.pixel_format.r_bit_mask, 0xFF0000u);
+    SurfaceDesc other = new_desc();
+    EXPECT_EQ(primary->lock(nullptr, &other, DDLOCK_WAIT), DDERR_SURFACEBUSY);
+    EXPECT_EQ(primary->flip(nullptr, 0), DDERR_SURFACEBUSY);
+    EXPECT_EQ(primary->lock_screen(&other, &kept), DDERR_SURFACEBUSY);
+    write_pixel(fb, 7, 7, 0xABCDEF);
+    const int updates = screen.updates(show_window);
+    ASSERT_EQ(primary->unlock_screen(Rect{0, 0, 900, 10}), DD_OK);
+    EXPECT_EQ(screen.updates(show_window), updates + 1);
+    EXPECT_EQ(screen.last_update(show_window), (Rect{0, 0, 800, 10}));
+    EXPECT_EQ(primary->unlock_screen(Rect{}), DDERR_NOTLOCKED);
+    EXPECT_EQ(peek(*primary, 5, 5), 0x123456u);
+    EXPECT_EQ(peek(*primary, 7, 7), 0u);
+    // Looking at the front showed it again.
+    ASSERT_EQ(primary->lock_screen(&desc, &kept), DD_OK);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(read_pixel(fb, 7, 7), 0u);
+    write_pixel(fb, 7, 7, 0xABCDEF);
+    ASSERT_EQ(primary->unlock_screen(Rect{}), DD_OK);
+
+    // Kept from one lend to the next; a flip, a blit or a lock of the front end that.
+    auto draw_on_front = [&](int how) {
+        BltFx fx;
+        fx.fill_color = 0xFF;
+        SurfaceDesc locked = new_desc();
+        switch (how) {
+            case 0:
+                ASSERT_EQ(primary->flip(nullptr, 0), DD_OK);
+                break;
+            case 1:
+                ASSERT_EQ(primary->blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+                break;
+            default:
+                ASSERT_EQ(primary->lock(nullptr, &locked, DDLOCK_WAIT), DD_OK);
+                ASSERT_EQ(primary->unlock(nullptr), DD_OK);
+                break;
+        }
+    };
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(primary->lock_screen(&desc, &kept), DD_OK);
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(read_pixel(fb, 7, 7), 0xABCDEFu);
+        ASSERT_EQ(primary->unlock_screen(Rect{}), DD_OK);
+        draw_on_front(how);
+        ASSERT_EQ(primary->lock_screen(&desc, &kept), DD_OK);
+        EXPECT_FALSE(kept);
+        write_pixel(fb, 7, 7, 0xABCDEF);
+        ASSERT_EQ(primary->unlock_screen(Rect{}), DD_OK);
+    }
+    // A lost screen loses the surfaces, and what was lent with them.
+    screen.set_screen_held(show_window, false);
+    EXPECT_EQ(primary->lock_screen(&desc, &kept), DDERR_SURFACELOST);
+    screen.set_screen_held(show_window, true);
+    ASSERT_EQ(dd->restore_all_surfaces(), DD_OK);
+    ASSERT_EQ(primary->lock_screen(&desc, &kept), DD_OK);
+    EXPECT_FALSE(kept);
+    ASSERT_EQ(primary->unlock_screen(Rect{}), DD_OK);
+
+    EXPECT_EQ(back->lock_screen(&desc, &kept), DDERR_NOTFLIPPABLE);
+    EXPECT_EQ(primary->lock_screen(nullptr, &kept), DDERR_INVALIDPARAMS);
+    // 16 bits on the 32-bit screen are made in memory: no pixels of the screen to lend.
+    primary.reset();
+    back.reset();
+    ASSERT_EQ(dd->set_display_mode(800, 600, 16, 0, 0), DD_OK);
+    make_chain(*dd, &primary, &back);
+    EXPECT_EQ(primary->lock_screen(&desc, &kept), DDERR_UNSUPPORTED);
+    EXPECT_EQ(primary->flip(nullptr, 0), DD_OK);  // and nothing stays busy
 }
 
 TEST_F(DirectDrawTest, DisplayModesTheMonitorLacksFail) {
