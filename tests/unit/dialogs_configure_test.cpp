@@ -17,6 +17,7 @@
 #include "player/data/settings.h"
 #include "player/dialogs/configure_dialog.h"
 #include "tests/unit/data_test_pack.h"
+#include "tests/unit/dialogs_test_support.h"
 
 namespace {
 
@@ -28,25 +29,13 @@ TransformRecord transform_item(bool disabled) {
     return r;
 }
 
-class ConfigureDialog : public DataPackTest {
+class ConfigureDialog : public HeadlessDialogTest {
   protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_TRUE(open_screen());
-    }
     void SetUp() override {
-        DataPackTest::SetUp();
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        HeadlessDialogTest::SetUp();
         data::state().settings = start_settings();
         reset_settings(false);
         data::state().settings.show_disabled_items = 0;
-    }
-    void TearDown() override {
-        if (dialog && is_window(dialog)) destroy_window(dialog);
-        Message message;
-        while (peek_message(&message, 0, 0, 0, PM_REMOVE)) {
-        }
-        DataPackTest::TearDown();
     }
     void write_transform_items(const std::vector<bool>& disabled) {
         std::string bytes;
@@ -62,18 +51,6 @@ class ConfigureDialog : public DataPackTest {
         dialog = create_configure_dialog();
         ASSERT_NE(dialog, 0u);
     }
-    std::string text(int id) const { return get_dlg_item_text(dialog, id); }
-    int position(int id) const { return int(send_dlg_item_message(dialog, id, TBM_GETPOS, 0, 0)); }
-    // The thumb moved to the position, as the trackbar tells its dialog.
-    void slide(int id, int to) {
-        send_dlg_item_message(dialog, id, TBM_SETPOS, 1, to);
-        send_message(dialog, WM_HSCROLL, make_wparam(TB_THUMBPOSITION, uint32_t(to)),
-                     LParam(get_dlg_item(dialog, id)));
-    }
-    void press(int id) {
-        send_message(dialog, WM_COMMAND, make_wparam(uint32_t(id), BN_CLICKED),
-                     LParam(get_dlg_item(dialog, id)));
-    }
     bool enabled(int id) const { return is_window_enabled(get_dlg_item(dialog, id)); }
     int width() const {
         Rect r;
@@ -85,9 +62,6 @@ class ConfigureDialog : public DataPackTest {
         EXPECT_TRUE(read_settings_file(&r));
         return r;
     }
-
-    TempFolder runtime;
-    WindowHandle dialog = 0;
 };
 
 TEST_F(ConfigureDialog, OpensSmallAndTheSizeButtonWidensIt) {

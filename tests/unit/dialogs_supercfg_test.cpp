@@ -22,7 +22,7 @@
 #include "player/display/info_text.h"
 #include "player/resources/supercfg_templates.h"
 #include "player/startup/startup_state.h"
-#include "tests/unit/data_test_pack.h"
+#include "tests/unit/dialogs_test_support.h"
 
 namespace {
 
@@ -75,25 +75,13 @@ TEST(AboutBox, SecondLineNamesVersionAndAddress) {
     EXPECT_EQ(about_line("2.1", "ftp://pack.test/x/"), "Version 2.1  ftp://pack.test/x");
 }
 
-class SuperCfgDialog : public DataPackTest {
+class SuperCfgDialog : public HeadlessDialogTest {
   protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_TRUE(open_screen());
-    }
     void SetUp() override {
-        DataPackTest::SetUp();
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        HeadlessDialogTest::SetUp();
         startup::state().show_title = "Chromaflux 9 Lumivex Pack";
         data::state().live_info_mode = 0;
         display::state().info_fixed = false;
-    }
-    void TearDown() override {
-        if (dialog && is_window(dialog)) destroy_window(dialog);
-        Message message;
-        while (peek_message(&message, 0, 0, 0, PM_REMOVE)) {
-        }
-        DataPackTest::TearDown();
     }
     void open(const char* line) {
         write_file("supercfg.bin", line);
@@ -101,22 +89,9 @@ class SuperCfgDialog : public DataPackTest {
         dialog = create_dialog(&supercfg_dialog_template, 0, supercfg_procedure);
         ASSERT_NE(dialog, 0u);
     }
-    std::string text(int id) const { return get_dlg_item_text(dialog, id); }
-    int position(int id) const { return int(send_dlg_item_message(dialog, id, TBM_GETPOS, 0, 0)); }
     int maximum(int id) const {
         return int(send_dlg_item_message(dialog, id, TBM_GETRANGEMAX, 0, 0));
     }
-    void slide(int id, int to) {
-        send_dlg_item_message(dialog, id, TBM_SETPOS, 1, to);
-        send_message(dialog, WM_HSCROLL, make_wparam(TB_THUMBPOSITION, uint32_t(to)),
-                     LParam(get_dlg_item(dialog, id)));
-    }
-    void press(int id) {
-        send_message(dialog, WM_COMMAND, make_wparam(uint32_t(id), BN_CLICKED),
-                     LParam(get_dlg_item(dialog, id)));
-    }
-    TempFolder runtime;
-    WindowHandle dialog = 0;
 };
 
 TEST_F(SuperCfgDialog, ShowsTheRecordAndEveryWayOutStoresWhatItShows) {
