@@ -6,6 +6,7 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/shell_session.sh"
+. "$here/dialog_controls.sh"
 
 case_name=$1
 depth=$2
@@ -28,30 +29,18 @@ channel_margin=8
 # The desktop scale the dialogs open at (GDK_SCALE): 1 is 96 dpi.
 scale=1
 
-round_div() {  # nearest of $1 / $2 for positive numbers
-    echo $((($1 * 2 + $2) / ($2 * 2)))
-}
-
 # open_dialog: starts the dialog, waits until it is placed; its client origin in dialog_x,
 # dialog_y, its size in dialog_w, dialog_h, and the dialog font's base units in base_x, base_y.
 open_dialog() {
     GDK_SCALE=$scale start_player /v
     wait_window "$title" 30 || fail "no Configure dialog"
     dialog=$found_window
-    local before="" now i
-    for ((i = 0; i < 40; i++)); do
-        now=$(window_geometry "$dialog")
-        [ "$now" = "$before" ] && break
-        before=$now
-        sleep 0.25
-    done
-    read -r dialog_x dialog_y dialog_w dialog_h <<<"$now"
+    dialog_placed "$dialog"
     # The height is 0.91 of the template's 294 units; the width all of its 482 units or 0.35.
-    base_y=$(round_div $((dialog_h * 8 * 100)) $((294 * 91)))
     if [ "$(settings_field expert_mode)" = 0 ]; then
-        base_x=$(round_div $((dialog_w * 4 * 100)) $((482 * 35)))
+        base_units_from_size $((482 * 35)) $((294 * 91))
     else
-        base_x=$(round_div $((dialog_w * 4)) 482)
+        base_units_from_size $((482 * 100)) $((294 * 91))
     fi
     note "dialog at $dialog_x,$dialog_y, $dialog_w x $dialog_h, base units $base_x x $base_y"
     focus "$dialog"
@@ -70,9 +59,6 @@ settle() {
     "$CFX_FRAME_WATCH" changes 3 4 "$(preview_region)" || true
 }
 
-px() { round_div $(($1 * base_x)) 4; }
-py() { round_div $(($1 * base_y)) 8; }
-
 # click <control>: a left click in the middle of the control; then the dialog has handled it.
 click() {
     press_at "$1"
@@ -82,8 +68,7 @@ click() {
 press_at() {
     local x y w h
     read -r x y w h <<<"${control[$1]}"
-    xdotool mousemove $((dialog_x + $(px $((x * 2 + w))) / 2)) \
-        $((dialog_y + $(py $((y * 2 + h))) / 2)) click 1
+    click_control "$x" "$y" "$w" "$h"
 }
 
 # thumb_at <control> <position> <min> <max>: the screen place of the thumb's centre in
@@ -348,7 +333,7 @@ test_apply_notifies() {
     # The host tells the preview area's window first.
     local area
     area=$(head -n1 "$session_work/host.out" | cut -d' ' -f1)
-    wait_for 30 sh -c "[ \"\$(perl -e 'open F,\"<\",\$ARGV[0] or exit; binmode F; seek F,104,0; read F,\$b,8; my (\$a,\$c)=unpack(\"l<l<\",\$b); print((\$a||\$c)?1:0)' '$data/cfx9cfg.bin')\" = 1 ]" ||
+    wait_for 30 preview_registered ||
         fail "the preview did not register its window"
     local host
     host=$(xdotool search --name "Display Settings" | head -n1)
@@ -417,13 +402,8 @@ test_twice() {
     xdotool windowmove "$first" 0 0
     sleep 0.5
     start_player /v
-    local i second=""
-    for ((i = 0; i < 100; i++)); do
-        second=$(windows_named "$title" | grep -v "^$first\$" | head -n1)
-        [ -n "$second" ] && break
-        sleep 0.1
-    done
-    [ -n "$second" ] || fail "no second dialog"
+    wait_other_window "$title" "$first" 10 || fail "no second dialog"
+    local second=$found_window
     dialog=$second
     xdotool windowmove "$second" 300 200
     sleep 0.5
@@ -488,14 +468,6 @@ test_test_show() {
     expect_field transform_library "$item"
 }
 
-# save_dialog_shot <name>: the dialog's window as a picture under CFX_SCREENSHOT_DIR, when set.
-save_dialog_shot() {
-    [ -n "${CFX_SCREENSHOT_DIR:-}" ] || return 0
-    local sx sy sw sh
-    read -r sx sy sw sh < <(window_geometry "$dialog")
-    import -window root -crop "${sw}x${sh}+${sx}+${sy}" +repage "$CFX_SCREENSHOT_DIR/$1.png"
-}
-
 # At 96 and 192 dpi: the dialog, its font and its controls scale, small and expert, and the
 # places worked out from the dialog units still hit the controls.
 test_scaled() {
@@ -510,12 +482,12 @@ test_scaled() {
         local full
         full=$(px 482)
         [ "$dialog_w" = "$(round_div $((full * 35)) 100)" ] || fail "the small dialog is $dialog_w wide"
-        save_dialog_shot "configure_dialog_small_$((96 * scale))dpi"
+        save_dialog_shot "configure_dialog_small_$((96 * scale))dpi" "$dialog"
         click size
         wait_for 10 sh -c "[ \"\$(xwininfo -id $dialog | awk '/^ *Width/ {print \$NF}')\" = $full ]" ||
             fail "Expert Menu did not widen the dialog to $full"
         settle
-        save_dialog_shot "configure_dialog_$((96 * scale))dpi"
+        save_dialog_shot "configure_dialog_$((96 * scale))dpi" "$dialog"
         drag contrast 500 0 1000 left
         close_with_ok
         expect_field sp_contrast_level -500 "the contrast slider at its left end, scale $scale"

@@ -6,15 +6,13 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/shell_session.sh"
+. "$here/dialog_controls.sh"
 
 case_name=$1
 title="Chromaflux 9 Lumivex Pack"
-# Template 1006 is 243 × 153 dialog units; template 104 is 182 × 98.
-supercfg_width_units=243
-supercfg_height_units=153
-
 # open_supercfg [GDK_SCALE]: starts the dialog (with that desktop scale in the environment when
-# given) and waits for it; its window in dialog_window, its client area in dx dy dw dh.
+# given) and waits until it is placed; its window in dialog_window, its client area in dialog_x,
+# dialog_y, dialog_w, dialog_h, its base units in base_x, base_y.
 open_supercfg() {
     if [ -n "${1:-}" ]; then
         GDK_SCALE=$1 start_player
@@ -23,15 +21,10 @@ open_supercfg() {
     fi
     wait_window "$title" 30 || fail "no SuperCfg dialog"
     dialog_window=$found_window
-    read -r dx dy dw dh < <(window_geometry "$dialog_window")
+    dialog_placed "$dialog_window"
+    # Template 1006 is 243 × 153 dialog units.
+    base_units_from_size 24300 15300
     focus "$dialog_window"
-}
-
-# click_control <x> <y> <w> <h>: a click in the middle of a control placed in dialog units.
-click_control() {
-    local cx=$(($1 * 2 + $3)) cy=$(($2 * 2 + $4))
-    xdotool mousemove --sync $((dx + cx * dw / (2 * supercfg_width_units))) \
-        $((dy + cy * dh / (2 * supercfg_height_units))) click 1
 }
 
 click_ok() { click_control 9 9 68 15; }
@@ -63,15 +56,6 @@ expect_field() {
     [ "$(field "$1")" = "$2" ] || fail "$1 is '$(field "$1")', expected $2: $(cat "$data/supercfg.bin")"
 }
 
-# save_dialog_shot <name>: the dialog's window as a picture under CFX_SCREENSHOT_DIR, when set.
-save_dialog_shot() {
-    [ -n "${CFX_SCREENSHOT_DIR:-}" ] || return 0
-    local window=$2 sx sy sw sh
-    sleep 0.3
-    read -r sx sy sw sh < <(window_geometry "$window")
-    import -window root -crop "${sw}x${sh}+${sx}+${sy}" +repage "$CFX_SCREENSHOT_DIR/$1.png"
-}
-
 test_never() {
     local dpi width_at_96=0
     for dpi in 96 192; do
@@ -82,10 +66,10 @@ test_never() {
         open_supercfg
         save_dialog_shot "supercfg_dialog_${dpi}dpi" "$dialog_window"
         if [ $dpi = 96 ]; then
-            width_at_96=$dw
+            width_at_96=$dialog_w
         else
-            [ $((dw * 10)) -ge $((width_at_96 * 19)) ] ||
-                fail "at 192 dpi the dialog is $dw wide, at 96 dpi $width_at_96"
+            [ $((dialog_w * 10)) -ge $((width_at_96 * 19)) ] ||
+                fail "at 192 dpi the dialog is $dialog_w wide, at 96 dpi $width_at_96"
         fi
         click_ok
         expect_exit 0
@@ -100,7 +84,7 @@ test_movie() {
     write_supercfg 1 20 3600 0 0
     "$CFX_PREVIEW_HOST_TOOL" --size 400x300 -- "$player" /p >"$session_work/host.out" 2>&1 &
     session_pids+=($!)
-    wait_for 30 sh -c "[ \"\$(perl -e 'open F,\"<\",\$ARGV[0] or exit; binmode F; seek F,104,0; read F,\$b,8; my (\$a,\$c)=unpack(\"l<l<\",\$b); print((\$a||\$c)?1:0)' '$data/cfx9cfg.bin')\" = 1 ]" ||
+    wait_for 30 preview_registered ||
         fail "the preview did not register its window"
     [ "$(playlist_index 5)" = 0 ] || fail "movie 5 was loaded before"
     note "the movie slider moved by four (keys at 192 dpi), then OK"
@@ -172,13 +156,8 @@ test_experts() {
     note "Video expert opens the Configure dialog without waiting for it"
     focus "$dialog_window"
     click_video_expert
-    local i configure=""
-    for ((i = 0; i < 300; i++)); do
-        configure=$(windows_named "$title" | grep -v "^$dialog_window\$" | head -n1)
-        [ -n "$configure" ] && break
-        sleep 0.1
-    done
-    [ -n "$configure" ] || fail "no Configure dialog"
+    wait_other_window "$title" "$dialog_window" || fail "no Configure dialog"
+    local configure=$found_window
     focus "$dialog_window"
     keys Escape
     expect_exit 0
@@ -230,13 +209,8 @@ test_bad() {
     wait_window "$title" 30 || fail "no first dialog"
     local first=$found_window
     start_player
-    local i second=""
-    for ((i = 0; i < 300; i++)); do
-        second=$(windows_named "$title" | grep -v "^$first\$" | head -n1)
-        [ -n "$second" ] && break
-        sleep 0.1
-    done
-    [ -n "$second" ] || fail "no second dialog"
+    wait_other_window "$title" "$first" || fail "no second dialog"
+    local second=$found_window
     focus "$second"
     keys Tab Tab Tab Tab Tab Tab End Return
     expect_exit 0

@@ -241,6 +241,13 @@ set_settings_field() {
     fail "no settings field $name"
 }
 
+# A preview has registered its window in the settings file (in either of its two places).
+preview_registered() {
+    local first second
+    first=$(settings_field player_window) && second=$(settings_field player_window2) &&
+        { [ "$first" != 0 ] || [ "$second" != 0 ]; }
+}
+
 # write_supercfg <Actrec> <Lastrec> <Seconds> <Once> <Playmode>
 write_supercfg() {
     printf 'Format 2; Actrec %s, Lastrec %s, Seconds %s, Once %s, Playmode %s;' "$@" \

@@ -623,7 +623,7 @@ test_preview() {
     write_supercfg 1 20 0 0 0
     preview_host 320 240
     start_player /p "$host_id"
-    wait_for 20 sh -c "[ \"\$(perl -e 'open F,\"<\",\$ARGV[0] or exit; binmode F; seek F,104,0; read F,\$b,8; my (\$a,\$c)=unpack(\"l<l<\",\$b); print((\$a||\$c)?1:0)' '$data/cfx9cfg.bin')\" = 1 ]" ||
+    wait_for 20 preview_registered ||
         fail "the preview did not register its window"
     read -r x y w h < <(window_geometry "$host_id")
     wait_picture "${w}x${h}+${x}+${y}" || fail "nothing drawn in the host"
@@ -694,7 +694,7 @@ test_preview() {
     write_supercfg 1 20 3600 0 0
     preview_host 400 300
     start_player /p "$host_id"
-    wait_for 20 sh -c "[ \"\$(perl -e 'open F,\"<\",\$ARGV[0] or exit; binmode F; seek F,104,0; read F,\$b,8; my (\$a,\$c)=unpack(\"l<l<\",\$b); print((\$a||\$c)?1:0)' '$data/cfx9cfg.bin')\" = 1 ]" ||
+    wait_for 20 preview_registered ||
         fail "the preview did not register its window"
     preview_window=$(settings_field player_window)
     [ "$preview_window" != 0 ] || preview_window=$(settings_field player_window2)
