@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -52,6 +53,7 @@ struct Record {
     std::vector<uint8_t> bytes;
     uint32_t created_time() const { return u32(28); }
     double sound_volume() const { return f64(36); }
+    uint32_t sound_channals() const { return u32(44); }
     uint32_t u32(size_t at) const {
         uint32_t v;
         std::memcpy(&v, &bytes[at], 4);
@@ -78,14 +80,14 @@ class SoundDialog : public ::testing::Test {
             << pack.file("out.wav") << "\n";
         setenv("ALSOFT_CONF", pack.file("alsoft.conf").c_str(), 1);
         setenv("CFXSOUND_TEST_STATUS_FILE", pack.file("status").c_str(), 1);
-        setenv("CFXSOUND_TEST_DIALOG_FILE", pack.file("dialog").c_str(), 1);
         write_bank(pack.path(), 0, make_sine_wav(44100, 44100, {441}));
         start_x();
     }
     void TearDown() override {
-        if (dialog.pid > 0) {
-            kill(dialog.pid, SIGKILL);
-            wait_process(dialog, 5000);
+        for (Process* process : {&dialog, &second_dialog}) {
+            if (process->pid <= 0) continue;
+            kill(process->pid, SIGKILL);
+            wait_process(*process, 5000);
         }
         // The generator the dialog started is no child of ours.
         for (int look = 0; look < 500; ++look) {
@@ -120,23 +122,27 @@ class SoundDialog : public ::testing::Test {
             wait_for([&] { return std::filesystem::exists(pack.file("wm-ready")); }, 30000));
     }
 
-    // Opens the dialog and waits until it reports its controls.
-    void open_dialog() {
-        std::filesystem::remove(pack.file("dialog"));
-        ASSERT_TRUE(start_process({program}, &dialog));
-        ASSERT_TRUE(wait_for([&] { return report().count("2017") == 1; }, 15000));
+    // Opens a dialog that reports to the file of that name, and waits until it reports its
+    // controls.
+    void open_dialog() { open_dialog(dialog, "dialog"); }
+    void open_dialog(Process& process, const std::string& reports) {
+        std::filesystem::remove(pack.file(reports));
+        setenv("CFXSOUND_TEST_DIALOG_FILE", pack.file(reports).c_str(), 1);
+        ASSERT_TRUE(start_process({program}, &process));
+        ASSERT_TRUE(wait_for([&] { return report(reports).count("2017") == 1; }, 15000));
     }
-    int dialog_exit() {
+    int dialog_exit() { return dialog_exit(dialog); }
+    int dialog_exit(Process& process) {
         int code = -1;
-        if (wait_process(dialog, 10000, &code) != WaitResult::ended) return -2;
-        dialog.pid = -1;
+        if (wait_process(process, 10000, &code) != WaitResult::ended) return -2;
+        process.pid = -1;
         return code;
     }
 
-    // The dialog's last report: the first word of each line, and the rest.
-    std::map<std::string, std::string> report() {
+    // A dialog's last report: the first word of each line, and the rest.
+    std::map<std::string, std::string> report(const std::string& reports = "dialog") {
         std::map<std::string, std::string> lines;
-        std::istringstream in(text_of(pack.file("dialog")));
+        std::istringstream in(text_of(pack.file(reports)));
         std::string line;
         while (std::getline(in, line)) {
             size_t space = line.find(' ');
@@ -144,22 +150,25 @@ class SoundDialog : public ::testing::Test {
         }
         return lines;
     }
-    std::string value_label(int slider_id) {
-        std::string line = report()[std::to_string(slider_id)];
+    std::string value_label(int slider_id, const std::string& reports = "dialog") {
+        std::string line = report(reports)[std::to_string(slider_id)];
         return line.substr(line.find(' ') + 1);
     }
 
     // The centre of a control on the screen: its template place in dialog units, in pixels by
     // the dialog's base units, from the dialog's client origin.
-    void click(int id) {
-        std::istringstream origin(report()["origin"]), units(report()["units"]);
+    void click(int id, const std::string& reports = "dialog") {
+        std::istringstream origin(report(reports)["origin"]), units(report(reports)["units"]);
         int ox = 0, oy = 0, bx = 0, by = 0;
         origin >> ox >> oy;
         units >> bx >> by;
         const ControlTemplate& c = control(id);
         int x = ox + (c.x + c.width / 2) * bx / 4;
         int y = oy + (c.y + c.height / 2) * by / 8;
-        xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        // A synchronous move waits until the pointer has moved, so it starts from elsewhere: a
+        // click where the last one was (OK of one dialog, then of the next) would wait in vain.
+        xdotool("mousemove 0 0 mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                " click 1");
     }
     void xdotool(const std::string& arguments) {
         EXPECT_EQ(std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()), 0)
@@ -167,8 +176,8 @@ class SoundDialog : public ::testing::Test {
     }
     // Puts a slider at a position with the keyboard: a click gives it the focus, Home takes it
     // to its minimum, then one Right a step.
-    void move_slider(int id, int steps_from_minimum) {
-        click(id);
+    void move_slider(int id, int steps_from_minimum, const std::string& reports = "dialog") {
+        click(id, reports);
         std::string keys = "key --delay 15 Home";
         for (int i = 0; i < steps_from_minimum; ++i)
             keys += " Right";
@@ -178,7 +187,7 @@ class SoundDialog : public ::testing::Test {
 
     TempFolder pack;
     std::string program;
-    Process dialog;
+    Process dialog, second_dialog;
 };
 
 TEST_F(SoundDialog, DefaultSettingsOpenAsTheirLabelsSay) {
@@ -280,6 +289,89 @@ TEST_F(SoundDialog, AfterApplyTheRunningGeneratorPlaysAtTheNewVolume) {
     EXPECT_EQ(wait_process(dialog, 0), WaitResult::timed_out);  // Apply keeps the dialog open
     xdotool("key Escape");
     EXPECT_EQ(dialog_exit(), 0);
+}
+
+// A folder in the settings file's place refuses every save, for root too, where a read-only pack
+// would not. A failed save goes unnoticed: OK still ends the dialog, Apply leaves it working, and
+// what it shows is saved once the file can be written again.
+TEST_F(SoundDialog, ASaveThatFailsLeavesTheDialogUsableAndLosesNothing) {
+    const std::string file = pack.file("cfxsoundcfg.bin");
+    auto block_the_file = [&] {
+        std::filesystem::remove_all(file);
+        std::filesystem::create_directories(file + "/kept");
+    };
+    open_dialog();
+    block_the_file();
+    move_slider(2010, 30);
+    ASSERT_TRUE(wait_for([&] { return value_label(2010) == "30 %"; }, 5000)) << value_label(2010);
+    click(apply_button_id);
+    move_slider(2013, 3);
+    EXPECT_TRUE(wait_for([&] { return value_label(2013) == "4"; }, 5000)) << value_label(2013);
+    EXPECT_EQ(wait_process(dialog, 0), WaitResult::timed_out);
+    EXPECT_TRUE(std::filesystem::is_directory(file + "/kept"));
+    std::filesystem::remove_all(file);
+    click(apply_button_id);
+    ASSERT_TRUE(wait_for([&] { return settings_file().bytes.size() == 72; }, 5000));
+    EXPECT_DOUBLE_EQ(settings_file().sound_volume(), 0.30);
+    EXPECT_EQ(settings_file().sound_channals(), 4u);
+
+    // OK with the file blocked ends the dialog as a saved OK does.
+    block_the_file();
+    click(IDOK);
+    EXPECT_EQ(dialog_exit(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(file + "/kept"));
+
+    // Opened with the file blocked from the start: the defaults, and OK ends it.
+    open_dialog();
+    EXPECT_EQ(value_label(2010), "50 %");
+    click(IDOK);
+    EXPECT_EQ(dialog_exit(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(file + "/kept"));
+    // No half-written replacement is left beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(pack.path()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+// Two dialogs at once, each with a report of its own: both work, every save replaces the whole
+// file (a reader never sees part of one), and the last OK has the last word.
+TEST_F(SoundDialog, TwoDialogsAtOnceBothWorkAndTheLastOkWins) {
+    open_dialog();
+    open_dialog(second_dialog, "second");
+    // Side by side, so that a click meant for one never lands on the other.
+    xdotool("search --sync --all --onlyvisible --pid " + std::to_string(second_dialog.pid) +
+            " --name 'CFX Sound Configure' windowmove 300 400");
+    const std::string first_origin = report()["origin"];
+    ASSERT_TRUE(wait_for([&] { return report("second")["origin"] != first_origin; }, 5000));
+
+    std::atomic<bool> reading{true};
+    std::atomic<int> reads{0}, torn{0};
+    std::thread reader([&] {
+        while (reading) {
+            const auto bytes = read_file_bytes(pack.file("cfxsoundcfg.bin"));
+            if (bytes.size() != 72 || Record{bytes}.u32(0) != 1) ++torn;
+            ++reads;
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        move_slider(2010, 20 + round, "dialog");
+        click(apply_button_id, "dialog");
+        move_slider(2010, 70 + round, "second");
+        click(apply_button_id, "second");
+    }
+    EXPECT_TRUE(wait_for([&] { return value_label(2010) == "22 %"; }, 5000)) << value_label(2010);
+    EXPECT_TRUE(wait_for([&] { return value_label(2010, "second") == "72 %"; }, 5000))
+        << value_label(2010, "second");
+    click(IDOK, "second");
+    EXPECT_EQ(dialog_exit(second_dialog), 0);
+    EXPECT_DOUBLE_EQ(settings_file().sound_volume(), 0.72);
+    EXPECT_EQ(wait_process(dialog, 0), WaitResult::timed_out);
+    click(IDOK);
+    EXPECT_EQ(dialog_exit(), 0);
+    reading = false;
+    reader.join();
+    EXPECT_DOUBLE_EQ(settings_file().sound_volume(), 0.22);
+    EXPECT_GT(reads, 100);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
 }
 
 }  // namespace
