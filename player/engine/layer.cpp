@@ -1,5 +1,9 @@
 #include "player/engine/layer.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/work_pool.h"
 #include "player/engine/scene.h"
 
 namespace {
@@ -148,8 +152,14 @@ void Layer::render(bool renew, bool moving) {
     }
     ColourMixer* fade = moving && moving_mixer ? moving_mixer.get() : mixer.get();
     if (fade && axis_x.clip_min <= axis_x.clip_max && axis_y.clip_min <= axis_y.clip_max) {
-        fade->apply_region(*output, *source, axis_x.clip_min, axis_y.clip_min, axis_x.clip_max,
-                           axis_y.clip_max);
+        // Pixel by pixel, so any bands give the same picture.
+        const int32_t width = axis_x.clip_max - axis_x.clip_min + 1;
+        const int32_t min_rows = std::max(BandedTiles::least_rows,
+                                          static_cast<int32_t>(BandedTiles::least_pixels / width));
+        for_row_bands(
+            work_pool(), axis_y.clip_min, axis_y.clip_max, min_rows, [&](int32_t y0, int32_t y1) {
+                fade->apply_region(*output, *source, axis_x.clip_min, y0, axis_x.clip_max, y1);
+            });
     }
 }
 
@@ -195,6 +205,24 @@ template <typename Draw>
 void Layer::draw_in_place(int32_t n, Draw draw) {
     const TileWalk walk_x = axis_x.walk();
     const TileWalk walk_y = axis_y.walk();
+    constexpr int32_t batch = 128;
+    auto place = [&](int32_t begin, int32_t end, const auto& emit) {
+        int32_t x0[batch], x1[batch], y0[batch], y1[batch];
+        for (int32_t first = begin; first < end; first += batch) {
+            const int32_t count = end - first < batch ? end - first : batch;
+            walk_x.ranges(first, count, x0, x1);
+            walk_y.ranges(first, count, y0, y1);
+            for (int32_t j = 0; j < count; ++j) {
+                if (x1[j] >= x0[j] && y1[j] >= y0[j])
+                    emit(ShiftedTile{x0[j], x1[j], y0[j], y1[j], 0, 0, 0, 0});
+            }
+        }
+    };
+    if (output->width <= BandedTiles::largest_side &&
+        banded.draw_unordered(work_pool(), n, tile_pixels(n), axis_y.clip_min, axis_y.clip_max,
+                              place, draw)) {
+        return;
+    }
     const int32_t min_y = axis_y.clip_min;
     const bool banded = n >= banded_tiles_from && axis_y.clip_max >= min_y &&
                         output->width <= 65536 && output->height <= 65536;
@@ -210,7 +238,6 @@ void Layer::draw_in_place(int32_t n, Draw draw) {
     uint64_t* boxes = bands.boxes.data();
     int32_t* starts = bands.starts.data();
     int32_t m = 0;
-    constexpr int32_t batch = 128;
     int32_t x0[batch], x1[batch], y0[batch], y1[batch];
     for (int32_t first = 0; first < n; first += batch) {
         const int32_t count = n - first < batch ? n - first : batch;
@@ -281,22 +308,17 @@ void Layer::render_in_place(int32_t n, int count, bool regenerate) {
 
 namespace {
 
-// A tile of the shifted procedures: its rectangle, shrunk where the shifted copy would leave the
-// clip range, and the shifted copy.
-struct ShiftedTile {
-    int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
-};
-
-// Calls visit (tile) for tiles 0…n−1 in order, for those that are not skipped. Tiles are
-// placed a batch at a time, each step in a loop of its own over the batch, so that the
-// compiler can run the steps on vectors.
+// Calls visit (tile) for tiles begin…end−1 in order, for those that are not skipped: the tile's
+// rectangle, shrunk where the shifted copy would leave the clip range, and the shifted copy. Tiles
+// are placed a batch at a time, each step in a loop of its own over the batch, so that the compiler
+// can run the steps on vectors.
 //
 // Tiles land anywhere in the frame, so a tile's pixels are mostly not in the cache when it is
 // drawn: while a tile is drawn, the first rows of a tile a few places further on are asked for,
 // in out (both rectangles) and in (the tile), each when given.
 template <typename Visit>
-void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, const Picture* out,
-                           const Picture* in, Visit visit) {
+void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t begin, int32_t end,
+                           const Picture* out, const Picture* in, Visit visit) {
     const uint32_t* out_pixels = out ? out->pixels.get() : nullptr;
     const ptrdiff_t out_pitch = out ? out->width : 0;
     const uint32_t* in_pixels = in ? in->pixels.get() : nullptr;
@@ -312,8 +334,8 @@ void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, co
     int32_t x0[batch], x1[batch], y0[batch], y1[batch];
     int32_t sx0[batch], sx1[batch], sy0[batch], sy1[batch];
     uint8_t ok[batch];
-    for (int32_t first = 0; first < n; first += batch) {
-        const int32_t count = n - first < batch ? n - first : batch;
+    for (int32_t first = begin; first < end; first += batch) {
+        const int32_t count = end - first < batch ? end - first : batch;
         walk_x.ranges(first, count, x0, x1);
         walk_y.ranges(first, count, y0, y1);
         for (int32_t j = 0; j < count; ++j) {
@@ -339,6 +361,30 @@ void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, co
 
 }  // namespace
 
+int64_t Layer::tile_pixels(int32_t n) const {
+    const int32_t w = std::min(axis_x.tile, axis_x.clip_max - axis_x.clip_min + 1);
+    const int32_t h = std::min(axis_y.tile, axis_y.clip_max - axis_y.clip_min + 1);
+    return w < 1 || h < 1 ? 0 : int64_t{n} * w * h;
+}
+
+// Calls visit (tile) for tiles 0…n−1 as for_each_shifted_tile does, many tiles over the work
+// pool; out and in are the pictures whose rows it asks for ahead.
+template <typename Visit>
+void Layer::visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in,
+                                const Visit& visit) {
+    const int32_t reach =
+        axis_y.tile + std::max(std::abs(axis_y.shift_min), std::abs(axis_y.shift_max));
+    auto place = [&](int32_t begin, int32_t end, const auto& emit) {
+        for_each_shifted_tile(axis_x, axis_y, begin, end, nullptr, nullptr, emit);
+    };
+    if (output->width <= BandedTiles::largest_side &&
+        banded.draw_in_order(work_pool(), n, tile_pixels(n), axis_y.clip_min, axis_y.clip_max,
+                             reach, place, visit)) {
+        return;
+    }
+    for_each_shifted_tile(axis_x, axis_y, 0, n, out, in, visit);
+}
+
 // Every kind, each tile with its shifted copy; a tile whose shifted copy leaves the clip range
 // is skipped with all its components.
 void Layer::render_shifted(int32_t n, int count, bool regenerate, bool regenerate_shifts) {
@@ -350,7 +396,7 @@ void Layer::render_shifted(int32_t n, int count, bool regenerate, bool regenerat
         axis_x.regenerate_shifts(n);
         axis_y.regenerate_shifts(n);
     }
-    for_each_shifted_tile(axis_x, axis_y, n, output, source, [&](const ShiftedTile& t) {
+    visit_shifted_tiles(n, output, source, [&](const ShiftedTile& t) {
         for (int c = 0; c < count; ++c) {
             run_component(components[c].get(), *output, *source, scratch_a, scratch_b, t.x0, t.y0,
                           t.x1, t.y1, t.sx0, t.sy0, t.sx1, t.sy1);
@@ -363,24 +409,25 @@ namespace {
 // The tile loop of a layer with a single Move of mode 0 or 1, its flags fixed at compile time.
 // Shifted copies are placed as in render_shifted; tiles whose rectangles overlap too much for
 // the stack go to the component's own apply, with the scratch pictures.
-template <int Mode, bool FromOutput, bool Swap>
-void move_tiles(const MoveComponent& move, const Axis& axis_x, const Axis& axis_y, int32_t n,
-                Picture& output, const Picture& source, Picture* scratch_a, Picture* scratch_b) {
+// visit_tiles(out, in, visit) runs visit on every tile, asking ahead for the rows of out and in.
+template <int Mode, bool FromOutput, bool Swap, typename VisitTiles>
+void move_tiles(const MoveComponent& move, const VisitTiles& visit_tiles, Picture& output,
+                const Picture& source, Picture* scratch_a, Picture* scratch_b) {
     uint32_t* out = output.pixels.get();
     const uint32_t* in = source.pixels.get();
     const int32_t pitch = output.width, in_pitch = source.width;
     // A move from the output alone reads and writes close by and is quicker without asking
     // ahead; swaps and moves from the source gain from it.
     constexpr bool ask_ahead = Swap || !FromOutput;
-    for_each_shifted_tile(axis_x, axis_y, n, ask_ahead ? &output : nullptr,
-                          FromOutput ? nullptr : &source, [&](const ShiftedTile& t) {
-                              if (!component_rows::move_rect<Mode, FromOutput, Swap>(
-                                      out, pitch, in, in_pitch, t.x0, t.y0, t.x1 - t.x0 + 1,
-                                      t.y1 - t.y0 + 1, t.sx0, t.sy0)) {
-                                  move.apply(output, source, scratch_a, scratch_b, t.x0, t.y0, t.x1,
-                                             t.y1, t.sx0, t.sy0, t.sx1, t.sy1);
-                              }
-                          });
+    visit_tiles(
+        ask_ahead ? &output : nullptr, FromOutput ? nullptr : &source, [&](const ShiftedTile& t) {
+            if (!component_rows::move_rect<Mode, FromOutput, Swap>(out, pitch, in, in_pitch, t.x0,
+                                                                   t.y0, t.x1 - t.x0 + 1,
+                                                                   t.y1 - t.y0 + 1, t.sx0, t.sy0)) {
+                move.apply(output, source, scratch_a, scratch_b, t.x0, t.y0, t.x1, t.y1, t.sx0,
+                           t.sy0, t.sx1, t.sy1);
+            }
+        });
 }
 
 }  // namespace
@@ -399,34 +446,37 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
     // A move that needs a scratch picture it does not have does nothing.
     if ((move.from_output && !scratch_a) || (move.swap && !scratch_b)) return;
     const int variant = (move.from_output ? 2 : 0) + (move.swap ? 1 : 0);
+    auto visit_tiles = [&](const Picture* out, const Picture* in, const auto& visit) {
+        visit_shifted_tiles(n, out, in, visit);
+    };
     auto run = [&](auto tiles) {
-        tiles(move, axis_x, axis_y, n, *output, *source, scratch_a, scratch_b);
+        tiles(move, visit_tiles, *output, *source, scratch_a, scratch_b);
     };
     if (move.mode == 0) {
         switch (variant) {
             case 0:
-                return run(move_tiles<0, false, false>);
+                return run(move_tiles<0, false, false, decltype(visit_tiles)>);
             case 1:
-                return run(move_tiles<0, false, true>);
+                return run(move_tiles<0, false, true, decltype(visit_tiles)>);
             case 2:
-                return run(move_tiles<0, true, false>);
+                return run(move_tiles<0, true, false, decltype(visit_tiles)>);
             case 3:
-                return run(move_tiles<0, true, true>);
+                return run(move_tiles<0, true, true, decltype(visit_tiles)>);
         }
     } else if (move.mode == 1) {
         switch (variant) {
             case 0:
-                return run(move_tiles<1, false, false>);
+                return run(move_tiles<1, false, false, decltype(visit_tiles)>);
             case 1:
-                return run(move_tiles<1, false, true>);
+                return run(move_tiles<1, false, true, decltype(visit_tiles)>);
             case 2:
-                return run(move_tiles<1, true, false>);
+                return run(move_tiles<1, true, false, decltype(visit_tiles)>);
             case 3:
-                return run(move_tiles<1, true, true>);
+                return run(move_tiles<1, true, true, decltype(visit_tiles)>);
         }
     }
     // Weighted mixes: the component's own rectangle operations, tile by tile.
-    for_each_shifted_tile(axis_x, axis_y, n, output, source, [&](const ShiftedTile& t) {
+    visit_shifted_tiles(n, output, source, [&](const ShiftedTile& t) {
         move.apply(*output, *source, scratch_a, scratch_b, t.x0, t.y0, t.x1, t.y1, t.sx0, t.sy0,
                    t.sx1, t.sy1);
     });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "player/engine/axis.h"
+#include "player/engine/banded_tiles.h"
 #include "player/engine/camera.h"
 #include "player/engine/colour_mixer.h"
 #include "player/engine/components.h"
@@ -102,6 +103,11 @@ class Layer {
     void draw_in_place(int32_t n, Draw draw);
     void render_shifted(int32_t n, int count, bool regenerate, bool regenerate_shifts);
     void render_move(int32_t n, bool regenerate, bool regenerate_shifts);
+    template <typename Visit>
+    void visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in, const Visit& visit);
+    // Pixels that n tiles cover at most, as the measure of whether threads pay.
+    int64_t tile_pixels(int32_t n) const;
 
     TileBands bands;
+    BandedTiles banded;  // the tiles of many-threaded frames
 };
