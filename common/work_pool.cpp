@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -44,10 +45,10 @@ WorkPool& work_pool() {
     return *pool;
 }
 
-void set_work_threads(int threads) {
+void set_work_threads(int threads, std::chrono::microseconds gathering) {
     auto& pool = pool_slot();
     pool.reset();
-    pool = std::make_unique<WorkPool>(threads);
+    pool = std::make_unique<WorkPool>(threads, gathering);
 }
 
 RowBands row_bands(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows) {
@@ -61,7 +62,31 @@ RowBands row_bands(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_row
     return b;
 }
 
-WorkPool::WorkPool(int threads) : thread_count(limited(threads)) {
+namespace {
+
+constexpr uint64_t job_shift = 16;
+constexpr uint64_t together_bit = 1 << 15;
+constexpr uint64_t count_mask = together_bit - 1;
+constexpr uint64_t gate_gathering = 0, gate_go = 1, gate_called_off = 2;
+
+// Spins while ready() is false, at most for the given time; true when it became true.
+template <typename Ready>
+bool spin_briefly(const Ready& ready,
+                  std::chrono::microseconds time = std::chrono::microseconds(20)) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    for (;;) {
+        for (int i = 0; i < 32; ++i) {
+            if (ready()) return true;
+            __builtin_ia32_pause();
+        }
+        if (std::chrono::steady_clock::now() > until) return ready();
+    }
+}
+
+}  // namespace
+
+WorkPool::WorkPool(int threads, std::chrono::microseconds gathering)
+    : thread_count(limited(threads)), gathering(gathering) {
     workers.reserve(static_cast<size_t>(thread_count - 1));
     for (int i = 1; i < thread_count; ++i)
         workers.emplace_back([this, i] { work(i); });
@@ -70,59 +95,132 @@ WorkPool::WorkPool(int threads) : thread_count(limited(threads)) {
 WorkPool::~WorkPool() {
     {
         std::lock_guard<std::mutex> lock(turn);
-        stopping = true;
-        generation.fetch_add(1, std::memory_order_release);
-        generation.notify_all();
+        const uint64_t job = (job_word.load(std::memory_order_relaxed) >> job_shift) + 1;
+        job_word.store(job << job_shift, std::memory_order_release);
+        job_word.notify_all();
     }
     for (auto& worker : workers)
         worker.join();
 }
 
-void WorkPool::run_erased(int count, void (*fn)(const void*, int), const void* task) {
-    if (count > thread_count) count = thread_count;
-    if (count < 1) return;
-    if (count == 1) {
-        fn(task, 0);
-        return;
+bool WorkPool::claim(uint64_t job, int count, int& index) {
+    uint64_t c = claims.load(std::memory_order_acquire);
+    for (;;) {
+        if (c >> job_shift != job || static_cast<int>(c & count_mask) >= count) return false;
+        if (claims.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel)) {
+            index = static_cast<int>(c & count_mask);
+            return true;
+        }
+    }
+}
+
+void WorkPool::finish() {
+    if (remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) remaining.notify_all();
+}
+
+bool WorkPool::run_erased(int count, void (*fn)(const void*, int), const void* task,
+                          bool together) {
+    if (together && count > thread_count) count = thread_count;
+    if (count > int{count_mask}) count = int{count_mask};
+    if (count < 1) return true;
+    if (count == 1 || thread_count == 1) {
+        for (int index = 0; index < count; ++index)
+            fn(task, index);
+        return true;
     }
     std::lock_guard<std::mutex> lock(turn);
+    const uint64_t job = (job_word.load(std::memory_order_relaxed) >> job_shift) + 1;
     job_fn = fn;
     job_task = task;
-    job_count = count;
-    // Every worker answers, taking part or not, so that none still reads this job when the next
-    // one is written.
-    remaining.store(thread_count - 1, std::memory_order_relaxed);
-    generation.fetch_add(1, std::memory_order_release);
-    generation.notify_all();
-    fn(task, 0);
-    // The other tasks are short: spin a little before sleeping on them.
-    int left = remaining.load(std::memory_order_acquire);
-    for (int spins = 0; left != 0 && spins < 4096; ++spins) {
-        __builtin_ia32_pause();
-        left = remaining.load(std::memory_order_acquire);
+    claims.store(job << job_shift, std::memory_order_relaxed);
+    gate.store(job << 2 | gate_gathering, std::memory_order_relaxed);
+    remaining.store(together ? count - 1 : count, std::memory_order_relaxed);
+    job_word.store(job << job_shift | (together ? together_bit : 0) | uint64_t(count),
+                   std::memory_order_release);
+    job_word.notify_all();
+    if (together) {
+        const uint64_t all = job << job_shift | uint64_t(count - 1);
+        const bool came =
+            spin_briefly([&] { return claims.load(std::memory_order_acquire) == all; }, gathering);
+        // The last worker may come just after the call-off: it reads the gate and leaves.
+        gate.store(job << 2 | (came ? gate_go : gate_called_off), std::memory_order_release);
+        gate.notify_all();
+        if (!came) {
+            claims.store((job + 1) << job_shift, std::memory_order_release);
+            return false;
+        }
+        fn(task, 0);
+    } else {
+        for (int index = 0; claim(job, count, index);) {
+            fn(task, index);
+            finish();
+        }
     }
-    while (left != 0) {
+    auto done = [this] { return remaining.load(std::memory_order_acquire) == 0; };
+    if (spin_briefly(done)) return true;
+    for (int left = remaining.load(std::memory_order_acquire); left != 0;
+         left = remaining.load(std::memory_order_acquire)) {
         remaining.wait(left, std::memory_order_acquire);
-        left = remaining.load(std::memory_order_acquire);
     }
+    return true;
 }
 
 void WorkPool::work(int index) {
     uint64_t seen = 0;
     for (;;) {
-        // Frames come in quick runs of jobs: spin a little before sleeping until the next.
-        uint64_t now = generation.load(std::memory_order_acquire);
-        for (int spins = 0; now == seen && spins < 4096; ++spins) {
-            __builtin_ia32_pause();
-            now = generation.load(std::memory_order_acquire);
+        // Frames come as quick runs of jobs: spin a little before sleeping until the next.
+        auto moved = [&] { return job_word.load(std::memory_order_acquire) != seen; };
+        if (!spin_briefly(moved)) {
+            for (uint64_t now = job_word.load(std::memory_order_acquire); now == seen;
+                 now = job_word.load(std::memory_order_acquire)) {
+                job_word.wait(seen, std::memory_order_acquire);
+            }
         }
-        while (now == seen) {
-            generation.wait(seen, std::memory_order_acquire);
-            now = generation.load(std::memory_order_acquire);
+        seen = job_word.load(std::memory_order_acquire);
+        const uint64_t job = seen >> job_shift;
+        const auto count = static_cast<int>(seen & count_mask);
+        if (count == 0) return;
+        if (!(seen & together_bit)) {
+            for (int task = 0; claim(job, count, task);) {
+                job_fn(job_task, task);
+                finish();
+            }
+            continue;
         }
-        seen = now;
-        if (stopping) return;
-        if (index < job_count) job_fn(job_task, index);
-        if (remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) remaining.notify_one();
+        int place = 0;
+        if (index >= count || !claim(job, count - 1, place)) continue;
+        uint64_t g = gate.load(std::memory_order_acquire);
+        auto opened = [&] {
+            g = gate.load(std::memory_order_acquire);
+            return g != (job << 2 | gate_gathering);
+        };
+        if (!spin_briefly(opened)) {
+            while (g == (job << 2 | gate_gathering)) {
+                gate.wait(g, std::memory_order_acquire);
+                g = gate.load(std::memory_order_acquire);
+            }
+        }
+        if (g != (job << 2 | gate_go)) continue;
+        job_fn(job_task, index);
+        finish();
+    }
+}
+
+void BandSignal::raise(int32_t value) {
+    count.store(value, std::memory_order_release);
+    count.notify_all();
+}
+
+void BandSignal::add() {
+    count.fetch_add(1, std::memory_order_acq_rel);
+    count.notify_all();
+}
+
+void BandSignal::wait_for(int32_t value) const {
+    auto ready = [&] { return count.load(std::memory_order_acquire) >= value; };
+    if (spin_briefly(ready)) return;
+    for (int32_t now = count.load(std::memory_order_acquire); now < value;
+         now = count.load(std::memory_order_acquire)) {
+        count.wait(now, std::memory_order_acquire);
     }
 }

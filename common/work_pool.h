@@ -6,6 +6,7 @@
 // everything run on the calling thread, as tests of the single-threaded frames want).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,20 +15,34 @@
 
 class WorkPool {
   public:
-    // Threads counted with the caller: 1 runs every task on the calling thread.
-    explicit WorkPool(int threads);
+    // How long tasks that must run together wait for their workers before they are called off.
+    static constexpr std::chrono::microseconds usual_gathering{200};
+
+    // Threads counted with the caller: 1 runs every task on the calling thread. Tests that
+    // must see tasks run together give a long gathering time.
+    explicit WorkPool(int threads, std::chrono::microseconds gathering = usual_gathering);
     ~WorkPool();
     WorkPool(const WorkPool&) = delete;
     WorkPool& operator=(const WorkPool&) = delete;
 
     int threads() const { return thread_count; }
 
-    // Runs task(0) … task(count − 1) at the same time, each on a thread of its own (the caller
-    // takes task 0), and returns when all have ended. count is limited to threads(), so tasks may
-    // wait for each other. Runs from several threads take turns; a task must not run the pool.
+    // Runs task(0) … task(count − 1) (count at most 32767), tasks that do not wait for each
+    // other, and returns when all have ended. The caller takes part: whatever no worker has taken
+    // yet it runs itself, so that a busy machine, whose workers may not get a core for a while,
+    // waits for nobody.
     template <typename Task>
     void run(int count, const Task& task) {
-        run_erased(count, &call<Task>, &task);
+        run_erased(count, &call<Task>, &task, false);
+    }
+
+    // Runs task(0) … task(count − 1) at the same time, each on a thread of its own (the caller
+    // takes task 0), so tasks may wait for each other; count is limited to threads(). When the
+    // workers do not all come within a short while (the machine is busy), it runs none and
+    // gives false. Runs from several threads take turns; a task must not run the pool.
+    template <typename Task>
+    bool run_together(int count, const Task& task) {
+        return run_erased(count, &call<Task>, &task, true);
     }
 
   private:
@@ -35,39 +50,51 @@ class WorkPool {
     static void call(const void* task, int index) {
         (*static_cast<const Task*>(task))(index);
     }
-    void run_erased(int count, void (*fn)(const void*, int), const void* task);
+    bool run_erased(int count, void (*fn)(const void*, int), const void* task, bool together);
     void work(int index);
+    bool claim(uint64_t job, int count, int& index);
+    void finish();
 
     int thread_count;
+    std::chrono::microseconds gathering;
     std::vector<std::thread> workers;
     std::mutex turn;
-    // The job of the current generation; written before generation moves on.
+    // The job, written before the job word moves on; read only by a worker that has claimed a
+    // task of it (or joined it), so never while the next job is written.
     void (*job_fn)(const void*, int) = nullptr;
     const void* job_task = nullptr;
-    int job_count = 0;
-    std::atomic<uint64_t> generation{0};
-    std::atomic<int> remaining{0};
-    bool stopping = false;
+    // The job's number << 16 | 1 << 15 when its tasks run together | its task count (0 to
+    // stop).
+    std::atomic<uint64_t> job_word{0};
+    // Tasks handed out (independent tasks) or workers come (tasks together), each as the job's
+    // number << 16 | the count, so that a worker late for one job claims nothing of the next.
+    std::atomic<uint64_t> claims{0};
+    // Tasks together: the job's number << 2 | 0 while gathering, 1 to go, 2 called off.
+    std::atomic<uint64_t> gate{0};
+    std::atomic<int> remaining{0};  // tasks not yet ended
+};
+
+// A count that one band raises and its neighbour waits for: the waiting band spins a little,
+// then sleeps until it is raised (a thread that is not running cannot be spun for).
+class BandSignal {
+  public:
+    void reset() { count.store(0, std::memory_order_relaxed); }
+    // Everything written before is seen by the band that wait_for(value) lets go.
+    void raise(int32_t value);
+    // Adds one, for a count that several bands raise.
+    void add();
+    void wait_for(int32_t value) const;
+
+  private:
+    std::atomic<int32_t> count{0};
 };
 
 // The process's pool, made on first use with default_work_threads().
 WorkPool& work_pool();
 // Replaces the process's pool by one of `threads` threads (limited to 1…64).
-void set_work_threads(int threads);
+void set_work_threads(int threads, std::chrono::microseconds gathering = WorkPool::usual_gathering);
 // CFX_THREADS when it holds a number of 1…64, else the cores minus one, at least 1, at most 8.
 int default_work_threads();
-
-// Spins, then yields, until ready() holds: for a band that waits for its neighbour.
-template <typename Ready>
-void wait_for_neighbour(const Ready& ready) {
-    for (int spins = 0; !ready(); ++spins) {
-        if (spins < 256) {
-            __builtin_ia32_pause();
-        } else {
-            std::this_thread::yield();
-        }
-    }
-}
 
 // Rows lo…hi cut into `bands` bands of nearly equal height; band i is first_row(i)…first_row(i
 // + 1) − 1.

@@ -7,9 +7,11 @@
 // their pixels (colour maps and bit operations on the tile) may go in any order, so a tile
 // across bands is drawn by each band on its own rows. A tile that moves pixels between rows
 // must see the rows as the tiles before it left them: one whose rows reach into the band below
-// is drawn whole by the upper band at the point where both bands have drawn every tile before
-// it, while the lower band waits. Bands are at least as high as a tile with its shift, so no
-// tile reaches past the next band.
+// is drawn whole by the upper band once the lower band has drawn every tile before it. Of the
+// lower band's tiles only those near the top can share pixels with it: the lower band goes on
+// with the others and waits only before such a tile, until the upper band has drawn every
+// crossing tile that comes before it. Bands are at least as high as a tile with its shift, so
+// no tile reaches past the next band.
 
 #include <algorithm>
 #include <atomic>
@@ -51,12 +53,15 @@ class BandedTiles {
     struct Packed {
         uint16_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
     };
-    // x0 of a tile that the band below waits for; x0 of the place where a band waits.
+    // A bit of x0: the tile reaches into the band below. A bit of x1: the tile lies near
+    // enough to the band above to share pixels with its crossing tiles. x0 of the place of a
+    // crossing tile of the band above.
     static constexpr uint16_t crossing = 0x8000;
-    static constexpr uint16_t waiting = 0xFFFF;
+    static constexpr uint16_t near_top = 0x8000;
+    static constexpr uint16_t crossed = 0xFFFF;
     struct alignas(64) Seam {
-        std::atomic<int32_t> arrived{0};  // crossing tiles the lower band has reached
-        std::atomic<int32_t> drawn{0};    // crossing tiles the upper band has drawn
+        BandSignal arrived;  // crossing tiles the lower band has passed
+        BandSignal drawn;    // crossing tiles the upper band has drawn
     };
 
     static Packed pack(const ShiftedTile& t) {
@@ -64,7 +69,8 @@ class BandedTiles {
                       uint16_t(t.sx0), uint16_t(t.sx1), uint16_t(t.sy0), uint16_t(t.sy1)};
     }
     static ShiftedTile unpack(const Packed& p) {
-        return ShiftedTile{p.x0 & ~crossing, p.x1, p.y0, p.y1, p.sx0, p.sx1, p.sy0, p.sy1};
+        return ShiftedTile{
+            p.x0 & ~crossing, p.x1 & ~near_top, p.y0, p.y1, p.sx0, p.sx1, p.sy0, p.sy1};
     }
 
     // Cuts lo…hi into bands of at least min_rows; false when one band is all there is.
@@ -79,6 +85,7 @@ class BandedTiles {
     std::unique_ptr<Seam[]> seams;           // one per boundary between bands
     int seam_count = 0;
     std::atomic<bool> too_high{false};
+    BandSignal placed;  // bands that have placed their share of the tiles
 };
 
 inline bool BandedTiles::split(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows) {
@@ -96,8 +103,8 @@ inline bool BandedTiles::split(const WorkPool& pool, int32_t lo, int32_t hi, int
         seam_count = bands.bands;
     }
     for (int b = 0; b < bands.bands; ++b) {
-        seams[b].arrived.store(0, std::memory_order_relaxed);
-        seams[b].drawn.store(0, std::memory_order_relaxed);
+        seams[b].arrived.reset();
+        seams[b].drawn.reset();
     }
     too_high.store(false, std::memory_order_relaxed);
     return true;
@@ -108,7 +115,10 @@ bool BandedTiles::draw_in_order(WorkPool& pool, int32_t n, int64_t pixels, int32
                                 int32_t reach, const Place& place, const Draw& draw) {
     if (pixels < least_pixels || n < 2 || !split(pool, lo, hi, reach)) return false;
     const int count = bands.bands;
-    pool.run(count, [&](int share) {
+    placed.reset();
+    // One run for both steps, so that a busy machine, whose threads do not come together, costs
+    // no placing twice.
+    const bool ran = pool.run_together(count, [&](int share) {
         for (int b = 0; b < count; ++b)
             list(share, b).clear();
         const auto begin = static_cast<int32_t>(static_cast<int64_t>(n) * share / count);
@@ -118,43 +128,45 @@ bool BandedTiles::draw_in_order(WorkPool& pool, int32_t n, int64_t pixels, int32
             const int top = band_of_row[static_cast<size_t>(std::min(t.y0, t.sy0) - lo)];
             const int bottom = band_of_row[static_cast<size_t>(std::max(t.y1, t.sy1) - lo)];
             Packed p = pack(t);
+            if (top != 0 && std::min(t.y0, t.sy0) < bands.first_row(top) + reach) p.x1 |= near_top;
             if (top == bottom) {
                 list(share, top).push_back(p);
             } else if (bottom == top + 1) {
                 p.x0 |= crossing;
                 list(share, top).push_back(p);
-                list(share, bottom).push_back(Packed{waiting, 0, 0, 0, 0, 0, 0, 0});
+                list(share, bottom).push_back(Packed{crossed, 0, 0, 0, 0, 0, 0, 0});
             } else {
                 high = true;
             }
         });
         if (high) too_high.store(true, std::memory_order_relaxed);
-    });
-    if (too_high.load(std::memory_order_relaxed)) return false;
-    pool.run(count, [&](int band) {
-        int32_t waits = 0;      // crossing tiles of the band above reached
+        placed.add();
+        placed.wait_for(count);
+        if (too_high.load(std::memory_order_relaxed)) return;
+        const int band = share;
+        int32_t passed = 0;     // crossing tiles of the band above passed in tile order
         int32_t crossings = 0;  // own tiles crossing into the band below drawn
-        for (int share = 0; share < count; ++share) {
-            for (const Packed& p : list(share, band)) {
-                if (p.x0 == waiting) {
-                    Seam& above = seams[band - 1];
-                    above.arrived.store(++waits, std::memory_order_release);
-                    wait_for_neighbour(
-                        [&] { return above.drawn.load(std::memory_order_acquire) >= waits; });
-                } else if (p.x0 & crossing) {
+        for (int from = 0; from < count; ++from) {
+            for (const Packed& p : list(from, band)) {
+                if (p.x0 == crossed) {
+                    // Every tile before it is drawn: the band above may draw it.
+                    seams[band - 1].arrived.raise(++passed);
+                    continue;
+                }
+                if (p.x1 & near_top) seams[band - 1].drawn.wait_for(passed);
+                if (p.x0 & crossing) {
                     Seam& below = seams[band];
                     ++crossings;
-                    wait_for_neighbour(
-                        [&] { return below.arrived.load(std::memory_order_acquire) >= crossings; });
+                    below.arrived.wait_for(crossings);
                     draw(unpack(p));
-                    below.drawn.store(crossings, std::memory_order_release);
+                    below.drawn.raise(crossings);
                 } else {
                     draw(unpack(p));
                 }
             }
         }
     });
-    return true;
+    return ran && !too_high.load(std::memory_order_relaxed);
 }
 
 template <typename Place, typename Draw>

@@ -4,26 +4,51 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
-TEST(WorkPool, RunsEveryTaskOnceAndAtTheSameTime) {
+TEST(WorkPool, RunsEveryTaskOnce) {
     for (int threads : {1, 2, 3, 8}) {
         SCOPED_TRACE(threads);
         WorkPool pool(threads);
         EXPECT_EQ(pool.threads(), threads);
-        for (int count = 1; count <= threads + 1; ++count) {
-            for (int round = 0; round < 200; ++round) {
+        for (int count : {1, 2, 5, 17}) {
+            for (int round = 0; round < 100; ++round) {
                 std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
-                std::atomic<int> started{0};
-                const int taken = count < threads ? count : threads;
-                pool.run(count, [&](int i) {
-                    runs[static_cast<size_t>(i)].fetch_add(1);
-                    // Each task waits for all others: only tasks running side by side end.
-                    started.fetch_add(1);
-                    wait_for_neighbour([&] { return started.load() == taken; });
-                });
+                pool.run(count, [&](int i) { runs[static_cast<size_t>(i)].fetch_add(1); });
                 for (int i = 0; i < count; ++i)
-                    EXPECT_EQ(runs[static_cast<size_t>(i)].load(), i < taken ? 1 : 0) << i;
+                    ASSERT_EQ(runs[static_cast<size_t>(i)].load(), 1) << count << " " << i;
+            }
+        }
+    }
+}
+
+TEST(WorkPool, TasksTogetherRunSideBySideOrNotAtAll) {
+    for (const auto gathering :
+         {std::chrono::microseconds(10'000'000), std::chrono::microseconds(0)}) {
+        for (int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, " << gathering.count());
+            WorkPool pool(threads, gathering);
+            for (int count = 1; count <= threads + 1; ++count) {
+                for (int round = 0; round < 100; ++round) {
+                    std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+                    std::atomic<int> started{0};
+                    const int taken = count < threads ? count : threads;
+                    const bool ran = pool.run_together(count, [&](int i) {
+                        runs[static_cast<size_t>(i)].fetch_add(1);
+                        // Each task waits for all others: only tasks side by side end.
+                        started.fetch_add(1);
+                        while (started.load() != taken)
+                            std::this_thread::yield();
+                    });
+                    // Only a patient pool, or one with nobody to wait for, is sure to run them.
+                    if (gathering.count() > 0 || taken == 1) {
+                        ASSERT_TRUE(ran);
+                    }
+                    for (int i = 0; i < count; ++i)
+                        ASSERT_EQ(runs[static_cast<size_t>(i)].load(), ran && i < taken ? 1 : 0)
+                            << count << " " << i;
+                }
             }
         }
     }

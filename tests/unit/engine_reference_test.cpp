@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/millisecond_clock.h"
+#include "common/work_pool.h"
 #include "platform/core/clock.h"
 #include "player/engine/movie_styles.h"
 #include "player/engine/scene_builders.h"
@@ -678,11 +679,16 @@ std::string compare_runs(const Scene& tmpl, const Picture& source, double k, dou
 
 class ReferenceModel : public ::testing::TestWithParam<int> {
   protected:
+    // The engine draws in bands over several threads, waiting as long as it takes for them.
     void SetUp() override {
         clock.install();
         test_clock = &clock;
+        set_work_threads(4, std::chrono::seconds(10));
     }
-    void TearDown() override { test_clock = nullptr; }
+    void TearDown() override {
+        test_clock = nullptr;
+        set_work_threads(default_work_threads());
+    }
     VirtualClock clock{90'000'000};
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/work_pool.h"
 #include "platform/core/clock.h"
 #include "player/engine/scene_builders.h"
 
@@ -292,9 +293,14 @@ INSTANTIATE_TEST_SUITE_P(AllStyles, StyleTest, ::testing::Range(0, style_count))
 // The frames every style makes from a fixed picture on a virtual clock. A change of any effect,
 // builder or recipe shows here; when it is meant, the failure prints the new table for
 // tests/unit/engine_style_hashes.inc, and the diff of that file shows which styles it touched.
+// Long enough for the tasks of a frame to come together on a busy machine, so that the frames
+// are drawn in bands and not on the calling thread alone.
+constexpr std::chrono::microseconds patient{10'000'000};
+
 TEST(StyleFrames, MatchTheCheckedInHashes) {
     VirtualClock clock{90'000'000};
     clock.install();
+    set_work_threads(4, patient);
     const Picture source = synthetic_picture(400, 300);
     std::string table;
     bool all_match = true;
@@ -324,6 +330,41 @@ TEST(StyleFrames, MatchTheCheckedInHashes) {
         EXPECT_EQ(golden_hashes[style].hash, hash) << "style " << style;
     }
     if (!all_match) std::printf("New table of frame hashes:\n%s", table.c_str());
+    set_work_threads(default_work_threads());
+}
+
+// The frames of every style in bands over several threads are those of one thread, frame by
+// frame, at an odd size where bands and tiles meet anywhere.
+TEST(StyleFrames, ThreadedFramesEqualSingleThreadedOnes) {
+    const Picture source = synthetic_picture(333, 217);
+    auto frames_of = [&](int style, int threads) {
+        set_work_threads(threads, patient);
+        VirtualClock clock{70'000'000};
+        clock.install();
+        Scene tmpl;
+        build_style_scene(tmpl, style);
+        clock.advance_ms(1000);
+        Scene scene(tmpl, 333.0 / 800, 217.0 / 600);
+        scene.bind_and_renew(&source, 0, true);
+        std::vector<uint64_t> hashes;
+        for (int frame = 0; frame < 16; ++frame) {
+            if (frame == 5 && scene.layers[0]) scene.layers[0]->camera->set_mouse(7, -4);
+            scene.update();
+            hashes.push_back(frame_hash(*scene.output));
+            clock.advance_ms(frame == 9 ? 700 : 40);
+        }
+        return hashes;
+    };
+    for (int style = 1; style < style_count; ++style) {
+        const std::vector<uint64_t> single = frames_of(style, 1);
+        for (int threads : {3, 8}) {
+            const std::vector<uint64_t> banded = frames_of(style, threads);
+            for (size_t frame = 0; frame < single.size(); ++frame)
+                EXPECT_EQ(banded[frame], single[frame])
+                    << "style " << style << ", " << threads << " threads, frame " << frame;
+        }
+    }
+    set_work_threads(default_work_threads());
 }
 
 namespace {

@@ -34,7 +34,8 @@ namespace {
 const char usage[] =
     "usage: cfxrender [options] MOVIE          render frames of a movie\n"
     "       cfxrender --gallery FILE [MOVIE]   one contact sheet of all 21 styles\n"
-    "       cfxrender --bench [--csv] [MOVIE]  milliseconds per frame of every style\n"
+    "       cfxrender --bench [--csv] [MOVIE]  milliseconds per frame of every style (of one\n"
+    "                                          with --style)\n"
     "       cfxrender --icon SIZE --out FILE   the program's icon as a SIZE x SIZE PNG\n"
     "\n"
     "MOVIE is a JPEG or BMP file, or a pack's data.N (unscrambled with the seed of N).\n"
@@ -61,6 +62,7 @@ const char usage[] =
 struct Options {
     std::string movie;
     int32_t style = 1;
+    bool style_given = false;
     int32_t frames = 1;
     int32_t skip = 0;
     int32_t interval = 40;
@@ -127,6 +129,7 @@ std::string parse_options(int argc, char** argv, Options* o) {
         bool ok = true;
         if (a == "--style") {
             ok = number(&o->style, 0, 1000);
+            o->style_given = true;
         } else if (a == "--frames") {
             ok = number(&o->frames, 0, 100000);
         } else if (a == "--skip") {
@@ -359,6 +362,7 @@ int run_bench(const Options& o, const Picture* given, VirtualClock& clock) {
             picture = built_in_picture(c.width, c.height);
         }
         for (int32_t style = 0; style < style_count; ++style) {
+            if (o.style_given && style != o.style) continue;
             start_movie(*picture, style, 0);
             Picture* frame = nullptr;
             for (int i = 0; i < warm_frames; ++i) {
