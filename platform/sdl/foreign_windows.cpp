@@ -53,8 +53,10 @@ bool attach_pending_foreign(ScreenWindow& window) {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window.sdl, &info) && info.subsystem == SDL_SYSWM_X11)
         XSelectInput(info.info.x11.display, Window(window.xid),
-                     ExposureMask | StructureNotifyMask | FocusChangeMask | KeyPressMask |
-                         KeyReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask);
+                     ExposureMask | StructureNotifyMask | VisibilityChangeMask | FocusChangeMask |
+                         KeyPressMask | KeyReleaseMask | PointerMotionMask | EnterWindowMask |
+                         LeaveWindowMask);
+    watch_visibility(window);
     foreign_geometry(window, &window.rect);
     return true;
 }

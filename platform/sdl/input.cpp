@@ -187,7 +187,13 @@ void translate_window_event(const SDL_WindowEvent& event) {
     ScreenWindow* window = find_screen_window(handle);
     if (!window) return;
     switch (event.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_HIDDEN:
+            // SDL may take the map notification out of the X queue itself.
+            window->visibility_known = false;
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
+            window->visibility_known = false;
             draw_menu_bar(*window, -1);
             invalidate_tree(handle);
             break;
@@ -260,6 +266,7 @@ void translate_window_event(const SDL_WindowEvent& event) {
 void translate_system_event(const SDL_SysWMEvent& event) {
     if (!event.msg || event.msg->subsystem != SDL_SYSWM_X11) return;
     const XEvent& x = event.msg->msg.x11.event;
+    note_visibility_event(x);
     if (x.type != DestroyNotify) return;
     for (auto& [handle, window] : screen_state().windows)
         if (window.foreign && window.xid == x.xdestroywindow.window) window.foreign_gone = true;

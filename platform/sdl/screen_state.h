@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/pixels.h"
 #include "platform/sdl/menu.h"
@@ -18,8 +19,15 @@ struct ScreenWindow {
     Rect rect;  // outer rectangle: screen coordinates, or the parent's client coordinates
     SDL_Window* sdl = nullptr;
     bool foreign = false;  // stands for a window of another X client
-    unsigned long xid = 0;
+    unsigned long xid = 0;  // the X window: the foreign one, or the native window's own
     bool foreign_gone = false;
+    // What the X server said about seeing the X window (window_visibility.cpp): its ancestors
+    // watched, whether it is viewable and whether other windows cover it entirely; the map state
+    // is asked again once a notification made it stale.
+    std::vector<unsigned long> ancestors;
+    bool visibility_known = false;
+    bool viewable = true;
+    bool obscured = false;
     bool visible = false;
     bool minimized = false;
     bool has_focus = false;
@@ -101,3 +109,10 @@ bool is_pending_foreign(const CreateStruct& create);
 bool attach_pending_foreign(ScreenWindow& window);
 // The foreign window's rectangle on the screen as the X server has it now.
 bool foreign_geometry(const ScreenWindow& window, Rect* rect);
+
+// Whether the windows can be seen (window_visibility.cpp).
+// Listens to the X window of a native window just made or adopted (setting xid for our own).
+void watch_visibility(ScreenWindow& window);
+// An X event that may change whether a watched window can be seen.
+typedef union _XEvent XEvent;
+void note_visibility_event(const XEvent& event);

@@ -59,6 +59,7 @@ bool make_native(ScreenWindow& window) {
     SDL_SetWindowData(window.sdl, "cfx", reinterpret_cast<void*>(uintptr_t(window.handle)));
     set_native_window(window.handle, window.sdl);
     apply_style(window);
+    watch_visibility(window);
     return true;
 }
 

@@ -110,11 +110,12 @@ void block(WindowState& state, int timeout_ms) {
     wait_for_wake(state.wake_fd, timeout_ms);
 }
 
-// Waits until a message passing the filter can be taken; takes it when remove is set.
-// False when the filter window does not exist.
+// Waits until a message passing the filter can be taken; takes it when remove is set. False when
+// the filter window does not exist, or when limit_ms (-1: none) passed first.
 bool wait_for_message(Message* message, WindowHandle window, uint32_t first, uint32_t last,
-                      bool remove) {
+                      bool remove, int limit_ms = -1) {
     WindowState& state = window_state();
+    const uint32_t deadline = time_get_time() + uint32_t(std::max(0, limit_ms));
     for (;;) {
         clear_wake(state);
         bring_native_events(state);
@@ -125,6 +126,11 @@ bool wait_for_message(Message* message, WindowHandle window, uint32_t first, uin
             uint32_t now = time_get_time();
             if (take_message(state, message, window, first, last, remove, now)) return true;
             timeout = time_to_next_timer(state, window, first, last, now);
+            if (limit_ms >= 0) {
+                if (is_due(now, deadline)) return false;
+                const int left = int(deadline - now);
+                timeout = timeout < 0 ? left : std::min(timeout, left);
+            }
         }
         block(state, timeout);
     }
@@ -194,6 +200,12 @@ int get_message(Message* message, WindowHandle window, uint32_t first, uint32_t 
 bool wait_message() {
     Message ignored;
     return wait_for_message(&ignored, 0, 0, 0, false);
+}
+
+bool wait_message_for(uint32_t timeout_ms) {
+    Message ignored;
+    return wait_for_message(&ignored, 0, 0, 0, false,
+                            int(std::min(timeout_ms, maximum_timer_elapse)));
 }
 
 bool translate_message(const Message* message) {

@@ -47,6 +47,9 @@ int get_message(Message* message, WindowHandle window, uint32_t first, uint32_t 
 
 // Waits until a message is there to be taken (returns at once when one already is).
 bool wait_message();
+// The same for at most timeout_ms milliseconds: true when a message is there, false when the
+// time ran out first.
+bool wait_message_for(uint32_t timeout_ms);
 
 // Turns a key-down into WM_CHAR (WM_SYSKEYDOWN: WM_SYSCHAR) for a key that types a character;
 // the character is the next message taken. True for key-down messages.

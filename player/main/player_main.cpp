@@ -170,10 +170,9 @@ int run_preview() {
     // A host's show is no preview the dialogs steer; it leaves the settings file as it is, so
     // that one instance per monitor can run without any of them writing it.
     if (!host_show) register_player_window(int32_t(startup::state().main_window));
-    // Presents again every 10 ms, so the preview follows its host even between slow frames.
-    set_timer(startup::state().main_window, 1, 10);
+    start_presentation_timer(startup::state().main_window);
     const LoopEnd end = run_saver_loop();
-    kill_timer(startup::state().main_window, 1);
+    stop_presentation_timer(startup::state().main_window);
     if (!host_show) unregister_player_window(int32_t(startup::state().main_window));
     return exit_program(end == LoopEnd::frame_failed ? exit_saver_frame_failed : exit_normal,
                         false);

@@ -17,6 +17,29 @@
 const uint32_t sleep_times[sleep_time_count] = {0,   5,   10,  15,  20,  30,  50,  70,
                                                 100, 150, 200, 300, 500, 700, 1000};
 
+namespace {
+
+// While nothing of the show can be seen the loop waits for messages, and at the latest after
+// this long sends the sound player its keep-alive, as the slowest show does after each frame;
+// the sound stays full for three seconds after one.
+constexpr uint32_t hidden_wait_ms = 1000;
+
+// Whether anything of the show window can be seen; a change either way goes to the show windows.
+bool show_seen() {
+    const WindowHandle window = startup::state().main_window;
+    const bool seen = window_seen(window);
+    if (seen != shell::state().show_seen) {
+        shell::state().show_seen = seen;
+        if (seen)
+            show_seen_again(window);
+        else
+            show_hidden(window);
+    }
+    return seen;
+}
+
+}  // namespace
+
 uint32_t current_sleep_time() {
     int32_t index = data::state().settings.sleep_index;
     if (index < 0) index = 0;
@@ -69,11 +92,14 @@ LoopEnd run_windowed_loop(const AcceleratorTable* accelerators) {
             continue;
         }
         sound_keep_alive();
-        if (shell::state().render_when_idle) {
+        if (!shell::state().render_when_idle) {
+            // Minimised: keep-alives only as messages come, so that the sound fades out.
+            wait_message();
+        } else if (!show_seen()) {
+            wait_message_for(hidden_wait_ms);
+        } else {
             if (frame_tick(startup::state().main_window) < 0) return LoopEnd::frame_failed;
             sleep_ms(current_sleep_time());
-        } else {
-            wait_message();
         }
     }
 }
@@ -83,6 +109,10 @@ LoopEnd run_saver_loop() {
     for (;;) {
         while (!peek_message(&message, 0, 0, 0, PM_NOREMOVE)) {
             sound_keep_alive();
+            if (!show_seen()) {
+                wait_message_for(hidden_wait_ms);
+                continue;
+            }
             if (frame_tick(startup::state().main_window) < 0) return LoopEnd::frame_failed;
             sleep_ms(current_sleep_time());
         }

@@ -29,3 +29,8 @@ enum class LoopEnd { normal, frame_failed };
 LoopEnd run_windowed_loop(const AcceleratorTable* accelerators);
 // The screen saver and the preview.
 LoopEnd run_saver_loop();
+// Neither loop makes frames while nothing of the show window can be seen (unmapped, minimised or
+// covered, for a preview its host's window): it sleeps until a message comes, still answering
+// every message and keeping the sound player alive, and goes on drawing as soon as the window can
+// be seen again. The show's clock runs on meanwhile: its first frame after the pause moves the
+// movie on by all the time that passed, as after a slow frame.

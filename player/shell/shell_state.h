@@ -18,6 +18,10 @@ struct ShellState {
     bool render_when_idle = false;
     // When the sound player was last told that sound is wanted; 0: never.
     uint32_t keep_alive_time = 0;
+    // The show window could be seen when the loop last looked.
+    bool show_seen = true;
+    // The preview presents its last frame again on a timer (stopped while it cannot be seen).
+    bool presentation_timer = false;
 
     // Input state.
     bool close_allowed = false;    // WM_CLOSE is ignored by the screen saver while false

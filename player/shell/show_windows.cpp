@@ -36,6 +36,16 @@ bool refused_in_full_screen(WParam wparam) {
 
 bool class_registered = false;
 
+constexpr uintptr_t presentation_timer_id = 1;
+constexpr uint32_t presentation_period_ms = 10;
+
+// The window's display shows its back surface again, at the window's present place.
+void present_again() {
+    if (!display::state().display) return;
+    display::state().display->update_dest_rect();
+    display::state().display->present();
+}
+
 LResult default_processing(WindowHandle window, uint32_t message, WParam wparam, LParam lparam) {
     return def_window_proc(window, message, wparam, lparam);
 }
@@ -232,6 +242,27 @@ bool set_up_display_for_show(WindowHandle window, SetupReason reason) {
     return done;
 }
 
+void start_presentation_timer(WindowHandle window) {
+    shell::state().presentation_timer = true;
+    set_timer(window, presentation_timer_id, presentation_period_ms);
+}
+
+void stop_presentation_timer(WindowHandle window) {
+    shell::state().presentation_timer = false;
+    kill_timer(window, presentation_timer_id);
+}
+
+void show_hidden(WindowHandle window) {
+    if (shell::state().presentation_timer) kill_timer(window, presentation_timer_id);
+}
+
+void show_seen_again(WindowHandle window) {
+    // In full screen the next frame comes at once; presenting again would flip to an older one.
+    if (!display::state().full_screen) present_again();
+    if (shell::state().presentation_timer)
+        set_timer(window, presentation_timer_id, presentation_period_ms);
+}
+
 int drain_messages(WindowHandle window, uint32_t message) {
     Message taken;
     int count = 0;
@@ -255,10 +286,7 @@ LResult saver_procedure(WindowHandle window, uint32_t message, WParam wparam, LP
             post_quit_message(0);
             return 0;
         case WM_TIMER:
-            if (display::state().display) {
-                display::state().display->update_dest_rect();
-                display::state().display->present();
-            }
+            if (window_seen(window)) present_again();
             drain_messages(window, WM_TIMER);
             return 0;
         case reload_settings_message:
@@ -334,10 +362,7 @@ LResult windowed_procedure(WindowHandle window, uint32_t message, WParam wparam,
             post_quit_message(0);
             return 0;
         case WM_MOVE:
-            if (display::state().display) {
-                display::state().display->update_dest_rect();
-                display::state().display->present();
-            }
+            present_again();
             return 0;
         case WM_SIZE:
             shell::state().render_when_idle = !(wparam == SIZE_MINIMIZED || wparam == SIZE_MAXHIDE);

@@ -40,6 +40,16 @@ WindowHandle create_preview_window(WindowHandle parent, int32_t width, int32_t h
 // program's own, so the screen saver's wake-up measures from wherever the pointer is afterwards.
 bool set_up_display_for_show(WindowHandle window, SetupReason reason);
 
+// The preview's presentation timer: every 10 ms the last frame is presented again, so that the
+// preview follows its host even between slow frames.
+void start_presentation_timer(WindowHandle window);
+void stop_presentation_timer(WindowHandle window);
+
+// The show window stopped being seen (its presentation timer rests), or can be seen again (its
+// last frame is presented at once, before the next one is made, and the timer goes on).
+void show_hidden(WindowHandle window);
+void show_seen_again(WindowHandle window);
+
 // Removes every queued message of that kind for the window; returns how many.
 int drain_messages(WindowHandle window, uint32_t message);
 

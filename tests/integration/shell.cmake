@@ -18,12 +18,12 @@ add_test(NAME shell_fixture_pack
 set_tests_properties(shell_fixture_pack PROPERTIES FIXTURES_SETUP shell_pack LABELS integration
   TIMEOUT 300)
 
-foreach(case exit_codes bad_movies windowed mode_change small_screen saver_wake hotkeys overlays movies preview wallpaper signals)
+foreach(case exit_codes bad_movies windowed mode_change small_screen saver_wake hotkeys overlays movies preview wallpaper signals idle_preview idle_shows)
   foreach(depth 24 16)
     add_test(NAME shell_show_${case}_${depth}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_show_test.sh ${case} ${depth})
     set_tests_properties(shell_show_${case}_${depth} PROPERTIES
       LABELS integration TIMEOUT 300 FIXTURES_REQUIRED shell_pack
-      ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>;CFX_POST_MESSAGE=$<TARGET_FILE:shell_post_message>;CFX_FRAME_WATCH=$<TARGET_FILE:shell_frame_watch>")
+      ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>;CFX_POST_MESSAGE=$<TARGET_FILE:shell_post_message>;CFX_FRAME_WATCH=$<TARGET_FILE:shell_frame_watch>;CFX_UPLOAD_COUNTER=$<TARGET_FILE:cfx_x_upload_counter>")
   endforeach()
 endforeach()

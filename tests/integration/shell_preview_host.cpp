@@ -1,7 +1,9 @@
 // A stand-in for the display settings' preview area: a plain X window of the given size that a
 // preview is drawn into. Prints the window's id once it is mapped, then lives until it is told
 // to end (SIGTERM) or its window is closed.
-// Usage: shell_preview_host <width> <height>
+// With --over it is a window over all others at that place instead, as a screen locker's: no
+// window manager moves it or gives it the focus, and it covers what lies below.
+// Usage: shell_preview_host <width> <height> [--over <x> <y>]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -21,20 +24,28 @@ void on_end(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: shell_preview_host <width> <height>\n");
+    const bool over = argc == 6 && std::strcmp(argv[3], "--over") == 0;
+    if (argc != 3 && !over) {
+        std::fprintf(stderr, "usage: shell_preview_host <width> <height> [--over <x> <y>]\n");
         return 2;
     }
     const int width = std::atoi(argv[1]);
     const int height = std::atoi(argv[2]);
+    const int x = over ? std::atoi(argv[4]) : 0;
+    const int y = over ? std::atoi(argv[5]) : 0;
     Display* display = XOpenDisplay(nullptr);
     if (!display || width < 1 || height < 1) return 1;
     std::signal(SIGTERM, on_end);
     std::signal(SIGINT, on_end);
     const int screen = DefaultScreen(display);
-    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, unsigned(width),
+    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, unsigned(width),
                                         unsigned(height), 0, BlackPixel(display, screen),
                                         BlackPixel(display, screen));
+    if (over) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+    }
     XStoreName(display, window, "cfx preview host");
     // The window manager must not grow or shrink the area the preview was sized for.
     XSizeHints hints{};

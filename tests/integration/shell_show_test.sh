@@ -715,6 +715,180 @@ test_preview() {
         fail "the preview left its registration"
 }
 
+# The show's cost while nobody can see it. The player runs with the upload counter preloaded,
+# which keeps the count of images it sent to the X server in uploads.<pid>.
+counting_player() {
+    LD_PRELOAD=$CFX_UPLOAD_COUNTER CFX_UPLOAD_COUNT="$session_work/uploads" start_player "$@"
+}
+
+# The player's CPU ticks (user and system) so far, and the images it uploaded so far.
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$player_pid/stat"
+}
+uploads() {
+    local count
+    count=$(tr -d ' ' <"$session_work/uploads.$player_pid" 2>/dev/null)
+    echo "${count:-0}"
+}
+
+# cost_over_2s: "ticks uploads" of the player over two seconds.
+cost_over_2s() {
+    local t0 u0
+    t0=$(cpu_ticks) u0=$(uploads)
+    sleep 2
+    echo $(($(cpu_ticks) - t0)) $(($(uploads) - u0))
+}
+
+# uploads_rest: waits until the player uploads nothing for half a second.
+uploads_rest() {
+    local i last now
+    last=$(uploads)
+    for ((i = 0; i < 20; i++)); do
+        sleep 0.5
+        now=$(uploads)
+        [ "$now" = "$last" ] && return 0
+        last=$now
+    done
+    fail "the player never stopped uploading ($now images)"
+}
+
+# idles <what> <command hiding the show...>: the player, drawing now, costs next to nothing once
+# the command hid its window: under 2 % of a core (4 ticks of 10 ms in 2 s) and no upload, where
+# drawing cost clearly more. Both are measured in the same run, one after the other.
+idles() {
+    local what=$1
+    shift
+    read -r seen_ticks seen_uploads < <(cost_over_2s)
+    [ "$seen_uploads" -gt 0 ] || fail "$what: no frames while it could be seen"
+    "$@" || fail "$what: cannot hide it"
+    uploads_rest
+    read -r hidden_ticks hidden_uploads < <(cost_over_2s)
+    note "$what: seen $seen_ticks ticks, $seen_uploads uploads; hidden $hidden_ticks ticks, $hidden_uploads uploads"
+    [ "$hidden_uploads" = 0 ] || fail "$what: $hidden_uploads uploads while hidden"
+    [ "$hidden_ticks" -le 4 ] || fail "$what: $hidden_ticks ticks in 2 s while hidden"
+    [ "$seen_ticks" -ge $((5 * hidden_ticks + 10)) ] ||
+        fail "$what: drawing cost $seen_ticks ticks, not clearly more than hiding ($hidden_ticks)"
+    kill -0 "$player_pid" 2>/dev/null || fail "$what: the player ended"
+}
+
+# draws_again <what> <command showing the show again...>: a frame reaches the X server within a
+# second (three on a machine loaded beyond its cores).
+draws_again() {
+    local what=$1
+    shift
+    local before limit start took
+    before=$(uploads)
+    limit=$(awk -v load="$(cut -d' ' -f1 /proc/loadavg)" -v cores="$(nproc)" \
+        'BEGIN { print (load > cores) ? 3000 : 1000 }')
+    start=$(date +%s%N)
+    "$@" || fail "$what: cannot show it again"
+    wait_for 10 sh -c "[ \"\$(tr -d ' ' <'$session_work/uploads.$player_pid')\" -gt $before ]" ||
+        fail "$what: no frame after it was shown again"
+    took=$((($(date +%s%N) - start) / 1000000))
+    note "$what: the first frame $took ms after"
+    [ "$took" -le "$limit" ] || fail "$what: the first frame came after $took ms"
+}
+
+# cover <x> <y> <width> <height>: a window over all others there; its pid in cover_pid.
+cover() {
+    local out="$session_work/cover.out"
+    rm -f "$out"
+    "$CFX_PREVIEW_HOST" "$3" "$4" --over "$1" "$2" >"$out" &
+    cover_pid=$!
+    session_pids+=($cover_pid)
+    wait_for 20 test -s "$out"
+}
+uncover() {
+    kill "$cover_pid"
+    wait "$cover_pid" 2>/dev/null
+    return 0
+}
+
+test_idle_preview() {
+    write_settings max_mouse_move=2 sleep_index=0
+    write_supercfg 1 20 -1 0 0
+    note "a preview whose host window is unmapped, then covered"
+    preview_host 480 360
+    counting_player /p "$host_id"
+    read -r x y w h < <(window_geometry "$host_id")
+    wait_picture "${w}x${h}+${x}+${y}" || fail "nothing drawn in the host"
+    idles "unmapped host" xdotool windowunmap --sync "$host_id"
+    draws_again "mapped host" xdotool windowmap --sync "$host_id"
+    read -r x y w h < <(window_geometry "$host_id")
+    wait_picture "${w}x${h}+${x}+${y}" 10 || fail "no picture in the host mapped again"
+    idles "covered host" cover $((x - 10)) $((y - 10)) $((w + 20)) $((h + 20))
+    draws_again "uncovered host" uncover
+    wait_picture "${w}x${h}+${x}+${y}" 10 || fail "no picture in the host uncovered"
+    note "a hidden preview still answers: a close posted by another program ends it"
+    xdotool windowunmap --sync "$host_id"
+    uploads_rest
+    local preview_window
+    preview_window=$(settings_field player_window)
+    [ "$preview_window" != 0 ] || preview_window=$(settings_field player_window2)
+    "$CFX_POST_MESSAGE" "$preview_window" 16 || fail "the post to the preview failed"
+    ends_soon "WM_CLOSE did not end a hidden preview"
+    kill "$host_pid"
+
+    note "a host's show in the area of a dialog that is minimised"
+    local out="$session_work/dialog.out"
+    "$CFX_BUILD/tools/cfxpreviewhost/cfxpreviewhost" --size 320x240 -- env \
+        LD_PRELOAD="$CFX_UPLOAD_COUNTER" CFX_UPLOAD_COUNT="$session_work/uploads" \
+        "$player" -no-sound -window-id >"$out" 2>"$session_work/dialog.err" &
+    session_pids+=($!)
+    wait_for 30 test -s "$out" || fail "no preview dialog"
+    read -r area player_pid <"$out"
+    wait_window "Display Settings" 30 || fail "no dialog window"
+    local dialog=$found_window
+    read -r x y w h < <(window_geometry "$area")
+    wait_picture "${w}x${h}+${x}+${y}" || fail "nothing drawn in the dialog"
+    idles "minimised dialog" xdotool windowminimize --sync "$dialog"
+    draws_again "restored dialog" xdotool windowactivate --sync "$dialog"
+    read -r x y w h < <(window_geometry "$area")
+    wait_picture "${w}x${h}+${x}+${y}" 10 || fail "no picture in the restored dialog"
+    note "a quit signal ends it while minimised"
+    xdotool windowminimize --sync "$dialog"
+    uploads_rest
+    kill -TERM "$player_pid"
+    wait_for 15 sh -c "! kill -0 $player_pid" || fail "SIGTERM did not end a minimised host's show"
+}
+
+test_idle_shows() {
+    write_settings max_mouse_move=2 sleep_index=0
+    write_supercfg 1 20 -1 0 0
+    note "a windowed show, covered, then minimised"
+    counting_player /w
+    wait_window "$title" 30 || fail "no show window"
+    local window=$found_window
+    placed_window "$window"
+    read -r x y w h < <(echo "$placed")
+    local region="${w}x$((h - 20))+${x}+$((y + 20))"
+    idles "covered window" cover $((x - 10)) $((y - 40)) $((w + 20)) $((h + 60))
+    draws_again "uncovered window" uncover
+    wait_picture "$region" 10 || fail "no picture in the uncovered window"
+    idles "minimised window" xdotool windowminimize --sync "$window"
+    draws_again "restored window" xdotool windowactivate --sync "$window"
+    wait_picture "$region" 10 ||
+        fail "no picture in the restored window at $region (now at $(window_geometry "$window"))"
+    kill -TERM "$player_pid"
+    ends_soon "SIGTERM did not end the windowed show"
+
+    note "a screen saver under a locker's window"
+    read -r sw sh < <(screen_size)
+    xdotool mousemove $((sw / 2)) $((sh / 2))
+    counting_player /s
+    wait_window "$title" 30 || fail "no screen saver window"
+    region="200x200+$((sw / 2 - 100))+$((sh / 2 - 100))"
+    wait_picture "$region" 30 16 || fail "no picture on the screen"
+    idles "covered screen saver" cover 0 0 "$sw" "$sh"
+    draws_again "uncovered screen saver" uncover
+    wait_picture "$region" 10 16 || fail "no picture on the uncovered screen"
+    note "a covered screen saver still answers: a key ends it"
+    cover 0 0 "$sw" "$sh"
+    uploads_rest
+    xdotool key Escape
+    ends_soon "Esc did not end the covered screen saver"
+}
+
 test_wallpaper() {
     mkdir -p "$session_work/bin"
     cat >"$session_work/bin/gsettings" <<'TOOL'

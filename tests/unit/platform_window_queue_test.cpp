@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -251,6 +252,33 @@ TEST_F(WindowQueue, AFullQueueRefusesPostsUntilItDrains) {
     ASSERT_TRUE(peek_message(&message, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.wparam, 0u);
     EXPECT_TRUE(post_message(window, WM_APP, 0, 0));
+}
+
+TEST_F(WindowQueue, ALimitedWaitEndsForAPostATimerOrTheLimit) {
+    WindowHandle window = make("w");
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(wait_message_for(20)) << "nothing came: the limit ends the wait";
+    EXPECT_FALSE(wait_message_for(0));
+
+    // A post from another thread ends a wait far shorter than its limit; what waits stays.
+    std::thread poster([window] {
+        sleep_ms(20);
+        post_message(window, WM_APP + 4, 0, 0);
+    });
+    const uint32_t start = time_get_time();
+    EXPECT_TRUE(wait_message_for(60'000));
+    poster.join();
+    EXPECT_LT(time_get_time() - start, 30'000u);
+    EXPECT_TRUE(wait_message_for(60'000)) << "a message already waiting ends it at once";
+    Message message;
+    ASSERT_TRUE(peek_message(&message, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_APP + 4);
+
+    ASSERT_EQ(set_timer(window, 3, 10), 3u);
+    EXPECT_TRUE(wait_message_for(60'000)) << "a timer falling due within the limit";
+    ASSERT_TRUE(peek_message(&message, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_TIMER);
+    kill_timer(window, 3);
 }
 
 TEST_F(WindowQueue, TranslatePostsTheCharacterOfAKey) {
