@@ -18,7 +18,7 @@ struct ScreenWindow {
     bool top_level = false;
     Rect rect;  // outer rectangle: screen coordinates, or the parent's client coordinates
     SDL_Window* sdl = nullptr;
-    bool foreign = false;  // stands for a window of another X client
+    bool foreign = false;   // stands for a window of another X client
     unsigned long xid = 0;  // the X window: the foreign one, or the native window's own
     bool foreign_gone = false;
     // What the X server said about seeing the X window (window_visibility.cpp): its ancestors

@@ -84,9 +84,9 @@ bool is_window_visible(WindowHandle window);  // the window and all its parents 
 // Whether anything of the window can be seen on the screen: it is visible, and its native window
 // (its own, or the foreign window it is drawn into) is not minimised, unmapped (itself or an
 // ancestor) nor covered entirely by other windows. Without an X server a visible window counts
-// as seen. Drawing what nobody can see is wasted work.
+// as seen, and without a screen any window. Drawing what nobody can see is wasted work.
 bool window_seen(WindowHandle window);
-bool is_iconic(WindowHandle window);          // minimised
+bool is_iconic(WindowHandle window);  // minimised
 // Paints at once what needs painting (the WM_PAINT of the window and its children).
 bool update_window(WindowHandle window);
 

@@ -22,15 +22,13 @@ Display* event_display(const ScreenWindow& window) {
     if (!window.sdl || !screen_state().x11) return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window.sdl, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
+    if (!SDL_GetWindowWMInfo(window.sdl, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     return info.info.x11.display;
 }
 
 bool watches(const ScreenWindow& window, unsigned long xid) {
-    return window.xid == xid ||
-           std::find(window.ancestors.begin(), window.ancestors.end(), xid) !=
-               window.ancestors.end();
+    return window.xid == xid || std::find(window.ancestors.begin(), window.ancestors.end(), xid) !=
+                                    window.ancestors.end();
 }
 
 // Watches the ancestors from the window up to the root (selecting before asking, so that no
@@ -96,6 +94,8 @@ void note_visibility_event(const XEvent& event) {
 }
 
 bool window_seen(WindowHandle handle) {
+    // Without a screen the window draws into whatever stands in for one (a test's).
+    if (!screen_state().open) return is_window(handle);
     if (!is_window_visible(handle)) return false;
     ScreenWindow* top = top_level_of(handle);
     if (!top || top->minimized) return false;
