@@ -123,7 +123,8 @@ void stretch_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pit
     std::vector<int32_t> columns(same_width ? 0 : size_t(dst_width));
     for (size_t i = 0; i < columns.size(); ++i)
         columns[i] = int32_t(int64_t(i) * src_width / dst_width);
-    std::vector<uint32_t> gathered(columns.size());
+    const bool pixels_as_they_are = format.is_standard() && format.bits_per_pixel == 32;
+    std::vector<uint32_t> gathered(pixels_as_they_are ? 0 : columns.size());
     const size_t row_bytes = size_t(dst_width) * size_t(format.bits_per_pixel / 8);
     int32_t previous_row = -1;
     const uint8_t* previous_out = nullptr;
@@ -134,12 +135,17 @@ void stretch_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pit
             continue;
         }
         const uint32_t* in = src + row * src_stride;
-        if (!same_width) {
+        if (same_width) {
+            convert_rows(format, dst, pitch, in, 0, dst_width, 1);
+        } else if (pixels_as_they_are) {
+            // Straight into the surface: a pass through a row of our own costs more than it saves.
+            for (size_t i = 0; i < columns.size(); ++i)
+                store32(dst + 4 * i, in[columns[i]]);
+        } else {
             for (size_t i = 0; i < columns.size(); ++i)
                 gathered[i] = in[columns[i]];
-            in = gathered.data();
+            convert_rows(format, dst, pitch, gathered.data(), 0, dst_width, 1);
         }
-        convert_rows(format, dst, pitch, in, 0, dst_width, 1);
         previous_row = row;
         previous_out = dst;
     }

@@ -1,7 +1,8 @@
 // Speed of putting a 1920 × 1080 frame into surface memory at every layout the display meets:
 // the fixed 888 and 565 paths, the table path for other layouts, and the per-pixel reference
 // that each must equal; then whole frames through the frame surface, as normal pictures and as
-// text art.
+// text art; and frames stretched onto the screen in one pass against converting, then
+// stretching.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/ddraw/memory_screen.h"
+#include "platform/gdi/pixels.h"
 #include "player/data/data_state.h"
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
@@ -102,4 +104,54 @@ TEST(DisplayConvertBench, WholeFramesThroughTheFrameSurface) {
         set_screen(nullptr);
     }
     data::state().settings.text_art_mode = 0;
+}
+
+TEST(DisplayConvertBench, OnePassStretchAgainstConvertingThenStretching) {
+    struct Case {
+        const char* name;
+        int32_t src_w, src_h, dst_w, dst_h;
+        PixelLayout layout;
+    };
+    const Case cases[] = {
+        {"1440x1080 as it is, 32", 1440, 1080, 1440, 1080, layout_rgb32()},
+        {"1920x1440 onto 4K, 32", 1920, 1440, 2880, 2160, layout_rgb32()},
+        {"1920x1440 onto 4K, 16", 1920, 1440, 2880, 2160, layout_rgb565()},
+        {"1024x768 onto HD, 24", 1024, 768, 1440, 1080, layout_rgb24()},
+    };
+    std::mt19937 random(6);
+    PixelFormat format;
+    for (const Case& c : cases) {
+        format.set_from_masks(c.layout.bits_per_pixel, c.layout.red_mask, c.layout.green_mask,
+                              c.layout.blue_mask);
+        format.build_tables();
+        std::vector<uint32_t> frame(size_t(c.src_w) * c.src_h);
+        for (uint32_t& p : frame)
+            p = random() & 0xFFFFFF;
+        const int32_t bytes = c.layout.bytes_per_pixel();
+        const ptrdiff_t frame_pitch = (c.src_w * bytes + 31) & ~31;
+        const ptrdiff_t pitch = (c.dst_w * bytes + 31) & ~31;
+        std::vector<uint8_t> surface(size_t(frame_pitch) * c.src_h);
+        std::vector<uint8_t> two(size_t(pitch) * c.dst_h), one(two.size());
+        const PixelView from{surface.data(), c.src_w, c.src_h, frame_pitch, c.layout};
+        const PixelView to{two.data(), c.dst_w, c.dst_h, pitch, c.layout};
+        const Rect whole{0, 0, c.dst_w, c.dst_h};
+        auto two_steps = [&] {
+            convert_rows(format, surface.data(), frame_pitch, frame.data(), c.src_w, c.src_w,
+                         c.src_h);
+            stretch_pixels(to, whole, whole, from, from.bounds());
+        };
+        auto one_pass = [&] {
+            stretch_convert_rows(format, one.data(), pitch, c.dst_w, c.dst_h, frame.data(), c.src_w,
+                                 c.src_w, c.src_h);
+        };
+        // Alternating, so that a busy machine weighs on both alike.
+        double two_time = 0, one_time = 0;
+        for (int round = 0; round < 3; ++round) {
+            two_time += seconds_per_round(10, two_steps);
+            one_time += seconds_per_round(10, one_pass);
+        }
+        ASSERT_EQ(one, two) << c.name;
+        std::printf("%-24s two steps %7.2f ms   one pass %7.2f ms   ratio %.2f\n", c.name,
+                    two_time / 3 * 1e3, one_time / 3 * 1e3, two_time / one_time);
+    }
 }

@@ -148,9 +148,9 @@ TEST(DisplayConvert, OnePassStretchEqualsConvertingThenStretching) {
     struct Size {
         int32_t src_w, src_h, dst_w, dst_h;
     };
-    const Size sizes[] = {{7, 5, 7, 5},  {7, 5, 10, 7},    {10, 7, 7, 5},
-                          {9, 4, 9, 11}, {9, 11, 23, 11},  {1, 1, 5, 3},
-                          {5, 3, 1, 1},  {64, 48, 90, 67}, {13, 13, 12, 29}};
+    const Size sizes[] = {{7, 5, 7, 5},     {7, 5, 10, 7},     {10, 7, 7, 5}, {9, 4, 9, 11},
+                          {9, 11, 23, 11},  {1, 1, 5, 3},      {5, 3, 1, 1},  {64, 48, 90, 67},
+                          {13, 13, 12, 29}, {40, 150, 57, 301}};
     std::mt19937 random(5);
     for (const Masks& m : layouts) {
         PixelFormat& f = format_for(m);
