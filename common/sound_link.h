@@ -86,6 +86,8 @@ bool start_sound_player(const char* folder, bool generator);
 
 // Makes sure that the folder holds a valid settings file and that a generator runs: one already
 // running is found at once; otherwise one is started and looked for after 500, 1000 and 2000 ms.
+// Players that start together may each start one; the generator itself keeps to one per user,
+// and the others end before they can be found.
 // A folder that is not absolute ("": no pack known) gets nothing written and nothing started;
 // one line on standard error says why.
 bool ensure_sound_player(const char* folder);

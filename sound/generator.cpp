@@ -8,6 +8,7 @@
 #include "common/sound_link.h"
 #include "platform/core/clock.h"
 #include "platform/window/message_queue.h"
+#include "platform/window/user_lock.h"
 #include "platform/window/window.h"
 #include "platform/window/window_link.h"
 #include "sound/channel_playback.h"
@@ -21,6 +22,13 @@ constexpr uintptr_t desktop_background_brush = 1 + 1;
 
 // Idle wake-up period of the loop.
 constexpr uint32_t idle_sleep_ms = 50;
+
+// Held by the one generator of the user. Players that start together each start a generator
+// before any of them can be found; all but the first end before they open a bank.
+constexpr const char* generator_lock_name = ".cfxsound-generator.lock";
+// A generator asked to quit lets go of the lock once its channels are released; one started
+// meanwhile waits this long for it rather than leave the show without sound.
+constexpr uint32_t predecessor_wait_ms = 1500;
 
 // Set by SIGTERM, SIGINT and SIGHUP; the loop turns it into WM_QUIT, so that a signal ends
 // the generator the way a quit message does, with everything released.
@@ -119,6 +127,10 @@ void update_fader_in_loop(GeneratorObserver observer) {
 int run_generator(GeneratorObserver observer) {
     // Before the window can be found, so that whoever finds it may also signal the process.
     catch_quit_signals();
+    if (hold_user_lock(generator_lock_name, predecessor_wait_ms) == UserLock::held_elsewhere) {
+        release_channels();
+        return report_exit(exit_success, "another generator already plays for this user");
+    }
     WindowHandle window = create_generator_window();
     if (!window) {
         release_channels();

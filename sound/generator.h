@@ -3,7 +3,7 @@
 // to, all channels playing in a loop, and the fade envelope that follows the messages.
 
 // Exit codes of cfxsound.
-constexpr int exit_success = 0;          // configuration and quit modes
+constexpr int exit_success = 0;          // configuration and quit modes; a second generator
 constexpr int exit_no_window = 1;        // the generator window cannot be made
 constexpr int exit_no_channels = 2;      // the first setup of the channels failed
 constexpr int exit_generator_ended = 3;  // the generator's loop ended (WM_QUIT)

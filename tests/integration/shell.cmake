@@ -27,3 +27,12 @@ foreach(case exit_codes bad_movies windowed mode_change small_screen saver_wake 
       ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>;CFX_POST_MESSAGE=$<TARGET_FILE:shell_post_message>;CFX_FRAME_WATCH=$<TARGET_FILE:shell_frame_watch>;CFX_UPLOAD_COUNTER=$<TARGET_FILE:cfx_x_upload_counter>")
   endforeach()
 endforeach()
+
+# The player as a screen-saver host's display mode, in windows of the test's own.
+foreach(case sound_race)
+  add_test(NAME shell_host_${case}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_host_test.sh ${case})
+  set_tests_properties(shell_host_${case} PROPERTIES
+    LABELS integration TIMEOUT 300 FIXTURES_REQUIRED shell_pack
+    ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>;CFX_FRAME_WATCH=$<TARGET_FILE:shell_frame_watch>")
+endforeach()

@@ -162,7 +162,8 @@ TEST_F(SoundGenerator, KeepAlivesFadeInAStopFadesOutAndQuitModeEndsIt) {
 
 TEST_F(SoundGenerator, SignalsEndItLikeAQuitMessage) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        start_generator();
+        ASSERT_NO_FATAL_FAILURE(start_generator());
+        ASSERT_GT(generator.pid, 0);
         kill(generator.pid, signal);
         EXPECT_EQ(generator_exit(5000), 3) << signal;
         EXPECT_EQ(find_window(window_class, window_title), 0u) << signal;
@@ -274,6 +275,36 @@ TEST_F(SoundGenerator, AGeneratorNoPlayerCouldReachEndsAtOnce) {
     EXPECT_NE(text_of(pack.file("stderr")).find("cfxsound: exit 1: the message link folder"),
               std::string::npos)
         << text_of(pack.file("stderr"));
+}
+
+TEST_F(SoundGenerator, OneGeneratorPlaysForTheUserAndAnotherStartedAsItQuitsTakesOver) {
+    start_generator();
+    // A second one, as a player started it that looked before the first could be found, ends
+    // at once; the first plays on and is the one found.
+    EXPECT_EQ(run_captured("timeout 10 '" + program + "' gen", pack), 0) << "124: it ran on";
+    EXPECT_EQ(text_of(pack.file("stderr")),
+              "cfxsound: exit 0: another generator already plays for this user\n");
+    EXPECT_EQ(wait_process(generator, 0), WaitResult::timed_out);
+    EXPECT_EQ(find_window(window_class, window_title), window);
+
+    // One started while the first is on its way out is not turned away by it.
+    post(WM_APP + 4);
+    Process successor;
+    ASSERT_TRUE(start_process({program, "gen"}, &successor));
+    EXPECT_EQ(generator_exit(5000), 3);
+    EXPECT_TRUE(wait_for(
+        [&] {
+            return window_process(find_window(window_class, window_title)) ==
+                   uint32_t(successor.pid);
+        },
+        5000));
+    // The successor's own number: wait_process forgets it once the process is reaped, and a
+    // signal to -1 would reach every process there is.
+    const pid_t successor_pid = successor.pid;
+    ASSERT_GT(successor_pid, 0);
+    ASSERT_EQ(wait_process(successor, 0), WaitResult::timed_out) << "the successor ended";
+    kill(successor_pid, SIGTERM);
+    EXPECT_EQ(wait_process(successor, 5000), WaitResult::ended);
 }
 
 TEST_F(SoundGenerator, EveryEndOfTheGeneratorWritesItsCodeAndReason) {
