@@ -804,21 +804,25 @@ uncover() {
     return 0
 }
 
+# picture_in <window> <what>: the window's area shows a picture; the area in x, y, w and h.
+picture_in() {
+    read -r x y w h < <(window_geometry "$1")
+    wait_picture "${w}x${h}+${x}+${y}" || fail "no picture in the $2"
+}
+
 test_idle_preview() {
     write_settings max_mouse_move=2 sleep_index=0
     write_supercfg 1 20 -1 0 0
     note "a preview whose host window is unmapped, then covered"
     preview_host 480 360
     counting_player /p "$host_id"
-    read -r x y w h < <(window_geometry "$host_id")
-    wait_picture "${w}x${h}+${x}+${y}" || fail "nothing drawn in the host"
+    picture_in "$host_id" host
     idles "unmapped host" xdotool windowunmap --sync "$host_id"
     draws_again "mapped host" xdotool windowmap --sync "$host_id"
-    read -r x y w h < <(window_geometry "$host_id")
-    wait_picture "${w}x${h}+${x}+${y}" 10 || fail "no picture in the host mapped again"
+    picture_in "$host_id" "host mapped again"
     idles "covered host" cover $((x - 10)) $((y - 10)) $((w + 20)) $((h + 20))
     draws_again "uncovered host" uncover
-    wait_picture "${w}x${h}+${x}+${y}" 10 || fail "no picture in the host uncovered"
+    picture_in "$host_id" "uncovered host"
     note "a hidden preview still answers: a close posted by another program ends it"
     xdotool windowunmap --sync "$host_id"
     uploads_rest
@@ -839,12 +843,10 @@ test_idle_preview() {
     read -r area player_pid <"$out"
     wait_window "Display Settings" 30 || fail "no dialog window"
     local dialog=$found_window
-    read -r x y w h < <(window_geometry "$area")
-    wait_picture "${w}x${h}+${x}+${y}" || fail "nothing drawn in the dialog"
+    picture_in "$area" "dialog's area"
     idles "minimised dialog" xdotool windowminimize --sync "$dialog"
     draws_again "restored dialog" xdotool windowactivate --sync "$dialog"
-    read -r x y w h < <(window_geometry "$area")
-    wait_picture "${w}x${h}+${x}+${y}" 10 || fail "no picture in the restored dialog"
+    picture_in "$area" "restored dialog's area"
     note "a quit signal ends it while minimised"
     xdotool windowminimize --sync "$dialog"
     uploads_rest
