@@ -32,7 +32,8 @@ bool watches(const ScreenWindow& window, unsigned long xid) {
 }
 
 // Watches the ancestors from the window up to the root (selecting before asking, so that no
-// change between the two goes unheard) and asks whether the window is viewable now.
+// change between the two goes unheard; added to whatever this connection listens to there) and
+// asks whether the window is viewable now.
 void look_again(ScreenWindow& window) {
     window.visibility_known = true;
     Display* display = event_display(window);
@@ -44,7 +45,9 @@ void look_again(ScreenWindow& window) {
         if (!XQueryTree(display, at, &root, &parent, &children, &count)) break;
         if (children) XFree(children);
         if (!parent || parent == root) break;
-        if (!watches(window, parent)) XSelectInput(display, parent, StructureNotifyMask);
+        XWindowAttributes attributes;
+        if (!watches(window, parent) && XGetWindowAttributes(display, parent, &attributes))
+            XSelectInput(display, parent, attributes.your_event_mask | StructureNotifyMask);
         ancestors.push_back(parent);
         at = parent;
     }
