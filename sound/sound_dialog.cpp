@@ -7,7 +7,7 @@
 
 #include "common/common_state.h"
 #include "common/sound_link.h"
-#include "platform/sdl/message_box.h"
+#include "platform/ui/dialog.h"
 
 namespace {
 

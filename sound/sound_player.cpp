@@ -11,7 +11,7 @@
 #include "common/sound_link.h"
 #include "platform/core/clock.h"
 #include "platform/core/process.h"
-#include "platform/sdl/message_box.h"
+#include "platform/sdl/bell.h"
 #include "platform/sdl/screen_windows.h"
 #include "sound/audio/library_logging.h"
 #include "sound/channel_playback.h"

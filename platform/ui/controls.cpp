@@ -6,6 +6,7 @@
 
 #include "platform/gdi/classic_draw.h"
 #include "platform/sdl/window_dc.h"
+#include "platform/ui/stop_sign.h"
 #include "platform/ui/ui_state.h"
 
 namespace {
@@ -181,6 +182,10 @@ void draw_static(DeviceContext* dc, WindowHandle control, const ControlRecord& r
     Rect r = s.rect;
     fill_rect(dc, r, colour_face);
     std::string text = window_text(control);
+    if ((s.style & SS_TYPEMASK) == SS_ICON) {
+        if (text == stop_icon_name) draw_stop_sign(dc, r);
+        return;
+    }
     if (text.empty()) return;
     int w = text_width(dc, text, look.font), h = text_height(dc, look.font);
     int x = r.left;

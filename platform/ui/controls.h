@@ -31,8 +31,12 @@ constexpr uint32_t BS_PUSHLIKE = 0x1000;  // a check box that looks like a push 
 constexpr uint32_t SS_LEFT = 0x0000;
 constexpr uint32_t SS_CENTER = 0x0001;
 constexpr uint32_t SS_RIGHT = 0x0002;
+constexpr uint32_t SS_ICON = 0x0003;  // the system icon its text names (stop_icon_name)
 constexpr uint32_t SS_TYPEMASK = 0x001F;
 constexpr uint32_t SS_CENTERIMAGE = 0x0200;  // text centred vertically
+
+// The system icons an SS_ICON static draws, by name.
+constexpr char stop_icon_name[] = "stop";  // the stop sign of error boxes
 
 // Trackbar styles.
 constexpr uint32_t TBS_AUTOTICKS = 0x0001;

@@ -9,7 +9,6 @@
 
 #include "platform/gdi/classic_draw.h"
 #include "platform/gdi/font.h"
-#include "platform/sdl/message_box.h"
 #include "platform/sdl/window_dc.h"
 #include "platform/ui/ui_scale.h"
 #include "platform/ui/ui_state.h"

@@ -21,6 +21,9 @@ constexpr uint32_t DS_MODALFRAME = 0x0080;
 constexpr uint32_t DS_CENTER = 0x0800;
 
 constexpr int IDC_STATIC = -1;
+// The commands of the OK and Cancel buttons (Enter and Esc ask for them too).
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
 
 struct ControlTemplate {
     int id = IDC_STATIC;

@@ -5,7 +5,6 @@
 
 #include "common/random_generator.h"
 #include "platform/core/clock.h"
-#include "platform/sdl/message_box.h"
 #include "platform/sdl/screen_windows.h"
 #include "platform/ui/dialog.h"
 #include "player/data/data_state.h"

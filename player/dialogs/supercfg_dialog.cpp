@@ -7,7 +7,6 @@
 #include "common/sound_link.h"
 #include "platform/core/process.h"
 #include "platform/core/program.h"
-#include "platform/sdl/message_box.h"
 #include "platform/ui/dialog.h"
 #include "player/data/data_state.h"
 #include "player/data/settings.h"

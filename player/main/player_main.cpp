@@ -8,7 +8,7 @@
 #include "common/folders.h"
 #include "common/millisecond_clock.h"
 #include "common/sound_link.h"
-#include "platform/sdl/message_box.h"
+#include "platform/sdl/bell.h"
 #include "platform/sdl/screen_windows.h"
 #include "platform/window/message_queue.h"
 #include "player/data/data_state.h"

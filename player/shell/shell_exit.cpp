@@ -4,7 +4,7 @@
 
 #include "common/sound_link.h"
 #include "platform/core/process.h"
-#include "platform/sdl/message_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/window/window.h"
 #include "player/display/display_device.h"
 #include "player/display/display_state.h"

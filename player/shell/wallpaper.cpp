@@ -12,7 +12,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/shell_open.h"
 #include "platform/core/windows_folder.h"
-#include "platform/sdl/message_box.h"
+#include "platform/sdl/bell.h"
 #include "player/data/bmp_file.h"
 #include "player/shell/shell_state.h"
 #include "player/show/frame_composer.h"

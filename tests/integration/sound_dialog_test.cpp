@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/core/process.h"
-#include "platform/sdl/message_box.h"
+#include "platform/ui/dialog.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "sound/sound_dialog.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/message_box.h"
 #include "platform/sdl/screen_windows.h"
 #include "platform/ui/dialog.h"
 #include "player/data/data_state.h"

@@ -11,7 +11,7 @@
 #include "platform/gdi/classic_draw.h"
 #include "platform/gdi/gdi.h"
 #include "platform/sdl/menu.h"
-#include "platform/sdl/message_box.h"
+#include "platform/sdl/bell.h"
 #include "platform/sdl/screen_windows.h"
 #include "platform/sdl/window_dc.h"
 #include "platform/window/virtual_keys.h"
@@ -463,8 +463,7 @@ TEST_F(ScreenInput, WaitingWakesForInputFromAnotherThread) {
     EXPECT_EQ(message.wparam, WParam('M'));
 }
 
-TEST_F(ScreenInput, MessageBoxAndBeepsFailAtOnceWithoutADisplay) {
-    EXPECT_EQ(message_box(0, "Exit Code 12\n", "Chromaflux 9", MB_OK | MB_ICONSTOP), 0);
+TEST_F(ScreenInput, BeepsFailAtOnceWithoutADisplay) {
     std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
     if (display.empty()) {
         EXPECT_FALSE(message_beep(0xFFFFFFFF));

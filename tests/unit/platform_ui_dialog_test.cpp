@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/gdi/classic_draw.h"
-#include "platform/sdl/message_box.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ui_scale.h"
 #include "platform/window/virtual_keys.h"
