@@ -18,6 +18,7 @@ constexpr int thumb_height = 21;
 constexpr int channel_margin = 8;  // from the control's sides to the channel's ends
 constexpr int tick_area = 6;       // above the thumb, for ticks on top
 constexpr int text_gap = 4;        // between a check box and its text
+constexpr int icon_size = 32;      // a system icon, centred in its static
 
 uint32_t button_type(const ControlState& state) {
     return state.style & BS_TYPEMASK;
@@ -183,7 +184,9 @@ void draw_static(DeviceContext* dc, WindowHandle control, const ControlRecord& r
     fill_rect(dc, r, colour_face);
     std::string text = window_text(control);
     if ((s.style & SS_TYPEMASK) == SS_ICON) {
-        if (text == stop_icon_name) draw_stop_sign(dc, r);
+        const int side = std::min({look.px(icon_size), r.width(), r.height()});
+        const int x = r.left + (r.width() - side) / 2, y = r.top + (r.height() - side) / 2;
+        if (text == stop_icon_name) draw_stop_sign(dc, Rect{x, y, x + side, y + side});
         return;
     }
     if (text.empty()) return;

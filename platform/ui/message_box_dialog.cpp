@@ -11,7 +11,7 @@ namespace {
 
 // The box's measures in dialog units.
 constexpr int margin = 7;                     // around what the box holds
-constexpr int icon_width = 22, icon_height = 20;  // 32 pixels each way at 96 dpi, and a little
+constexpr int icon_width = 22, icon_height = 21;  // room for 32 pixels at 96 dpi, any font
 constexpr int icon_gap = 7;                   // between the sign and the text
 constexpr int line_height = 8;                // one line of the dialog font
 constexpr int button_gap = 9;                 // above OK
@@ -120,9 +120,9 @@ void make_message_box_template(const std::string& text, const std::string& capti
     const int text_top = margin + (with_icon ? std::max(0, (icon_height - text_height) / 2) : 0);
     const int button_top =
         std::max(with_icon ? margin + icon_height : 0, text_top + text_height) + button_gap;
-    const int width =
-        std::max({text_left + text_width + margin, button_width + 2 * margin,
-                  units_across(measure.width(caption), base_x) + caption_room});
+    int width = std::max({text_left + text_width + margin, button_width + 2 * margin,
+                          units_across(measure.width(caption), base_x) + caption_room});
+    width += (width - button_width) % 2;  // OK in the very middle
     const int height = button_top + button_height + margin;
 
     box->controls.clear();

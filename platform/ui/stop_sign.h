@@ -4,5 +4,5 @@
 #include "platform/gdi/gdi.h"
 
 // Draws the sign into the largest square centred in the rectangle, its edges smoothed against
-// what the context holds there already. 32 pixels on a side at 96 dpi.
+// what the context holds there already.
 void draw_stop_sign(DeviceContext* dc, const Rect& rect);

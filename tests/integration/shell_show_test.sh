@@ -128,6 +128,85 @@ test_exit_codes() {
     mv "$session_work/data.1" "$data/data.1"
 }
 
+# box_parts <picture of a box>: where its stop sign and its text are, as "red left top right
+# bottom text_left centre": how many pixels are clearly red, the box around the reddish ones, the
+# first column of dark text pixels in the sign's rows outside that box, and whether the sign's
+# middle is white (1) or not (0).
+box_parts() {
+    local w h
+    read -r w h < <(identify -format '%w %h' "$1")
+    convert "$1" -depth 8 rgb:- | perl -e '
+        my ($w, $h) = @ARGV;
+        local $/;
+        my $data = <STDIN>;
+        my @px = unpack("C*", $data);
+        sub at { my $i = 3 * ($_[1] * $w + $_[0]); @px[$i .. $i + 2] }
+        sub reddish { $_[0] >= 90 && $_[0] - $_[1] >= 60 && $_[0] - $_[2] >= 60 }
+        my ($red, $l, $t, $r, $b) = (0, $w, $h, -1, -1);
+        for my $y (0 .. $h - 1) {
+            for my $x (0 .. $w - 1) {
+                my @c = at($x, $y);
+                next unless reddish(@c);
+                $red++ if $c[0] >= 150;
+                $l = $x if $x < $l; $r = $x if $x > $r; $t = $y if $y < $t; $b = $y if $y > $b;
+            }
+        }
+        if ($r < 0) { print "0 -1 -1 -1 -1 -1 0
+"; exit }
+        my $text = -1;
+        for my $y ($t .. $b) {
+            for my $x (0 .. $w - 1) {
+                next if $x >= $l && $x <= $r;
+                my @c = at($x, $y);
+                next if reddish(@c) || $c[0] + $c[1] + $c[2] >= 200;
+                $text = $x if $text < 0 || $x < $text;
+            }
+        }
+        my @m = at(int(($l + $r) / 2), int(($t + $b) / 2));
+        my $white = ($m[0] >= 200 && $m[1] >= 200 && $m[2] >= 200) ? 1 : 0;
+        print "$red $l $t $r $b $text $white\n";
+    ' "$w" "$h"
+}
+
+# The exit-code box of a movie that cannot be loaded, at 96 and 192 dpi: a red stop sign with a
+# white cross left of the text, twice as large at twice the scale; Enter ends the box, and the
+# program with the code.
+test_error_box() {
+    printf 'not a picture' >"$data/data.2"
+    local dpi sign_width_at_96=0
+    for dpi in 96 192; do
+        note "a bad movie in the windowed show: 11 with a stop sign (Xft.dpi $dpi)"
+        echo "Xft.dpi: $dpi" | xrdb -merge
+        write_supercfg 2 20 -1 0 0
+        start_player /w
+        wait_window "$box_title" 30 || fail "no box for exit code 11"
+        local box=$found_window x y w h
+        sleep 0.5
+        read -r x y w h < <(window_geometry "$box")
+        local shot="$session_work/box_${dpi}.png"
+        import -window root -crop "${w}x${h}+${x}+${y}" +repage "$shot" 2>/dev/null ||
+            fail "no screenshot"
+        [ -n "${CFX_SCREENSHOT_DIR:-}" ] && cp "$shot" "$CFX_SCREENSHOT_DIR/error_box_${dpi}dpi.png"
+        local red left top right bottom text white scale=$((dpi / 96))
+        read -r red left top right bottom text white < <(box_parts "$shot")
+        [ "$red" -ge $((200 * scale * scale)) ] || fail "no red stop sign in the box ($red red pixels)"
+        [ "$white" = 1 ] || fail "the sign has no white cross in its middle"
+        [ "$text" -gt "$right" ] || fail "the text (from column $text) is not right of the sign (to $right)"
+        local sign_width=$((right - left + 1))
+        if [ "$dpi" = 96 ]; then
+            sign_width_at_96=$sign_width
+        elif [ $((sign_width - 2 * sign_width_at_96)) -lt -4 ] ||
+            [ $((sign_width - 2 * sign_width_at_96)) -gt 4 ]; then
+            fail "the sign is $sign_width pixels wide at 192 dpi, $sign_width_at_96 at 96"
+        fi
+        focus "$box"
+        xdotool key Return
+        player_exit_code 20
+        local got=$?
+        [ $got -eq 11 ] || fail "Enter on the box: exit code $got, expected 11"
+    done
+}
+
 # A movie that cannot be loaded: the screen saver and the preview go on with the next one that
 # loads and say which they skipped; the windowed show and the test show end with 11.
 test_bad_movies() {

@@ -1,6 +1,6 @@
 // Dialogs and controls under SDL's dummy driver, driven by synthetic keyboard and mouse events:
-// dialog units, control state, Tab order, the dialog keys, clicks and drags, the modal loop and
-// the classic look.
+// dialog units, control state, Tab order, the dialog keys, clicks and drags, the modal loop, the
+// classic look and the message box.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 
 #include "platform/gdi/classic_draw.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_box_dialog.h"
 #include "platform/ui/ui_scale.h"
 #include "platform/window/virtual_keys.h"
 #include "tests/support/temp_folder.h"
@@ -486,6 +488,113 @@ TEST_F(Dialogs, AtTwiceTheScaleEverythingIsTwiceAsLargeAndAsSharp) {
         dark_rows += dark;
     }
     EXPECT_GE(dark_rows, 12);
+}
+
+bool is_red(COLORREF c) {
+    return get_r_value(c) >= 150 && get_g_value(c) <= 90 && get_b_value(c) <= 90;
+}
+bool is_white(COLORREF c) {
+    return get_r_value(c) >= 240 && get_g_value(c) >= 240 && get_b_value(c) >= 240;
+}
+
+TEST_F(Dialogs, MessageBoxFailsAtOnceWithoutADisplay) {
+    EXPECT_EQ(message_box(0, "Exit Code 12\n", "Chromaflux 9", MB_OK | MB_ICONSTOP), 0);
+}
+
+TEST_F(Dialogs, MessageBoxShowsTheStopSignLeftOfTheTextAndOkBelowAtEachScale) {
+    const std::string text =
+        "DirectDraw 7.0 init failed.\n\nThe program will now exit.\n\nExit Code 3\n";
+    const std::vector<std::string> lines{"DirectDraw 7.0 init failed.", "",
+                                         "The program will now exit.", "", "Exit Code 3"};
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        set_dialog_scale(scale);
+        MessageBoxTemplate box;
+        make_message_box_template(text, "Chromaflux 9", stop_icon_name, &box);
+        EXPECT_EQ(box.lines, lines);
+        dialog = create_message_box(box);
+        ASSERT_NE(dialog, 0u);
+        pump();
+        EXPECT_EQ(window_text(dialog), "Chromaflux 9");
+        ControlState icon = state_of(message_box_icon_id);
+        ControlState first = state_of(message_box_first_line_id);
+        ControlState last = state_of(message_box_first_line_id + 4);
+        ControlState ok = state_of(IDOK);
+        EXPECT_EQ(get_dlg_item_text(dialog, message_box_first_line_id + 4), "Exit Code 3");
+        // A long text starts level with the sign's top, right of it; OK is centred below both.
+        EXPECT_LT(icon.rect.right, first.rect.left);
+        EXPECT_EQ(icon.rect.top, first.rect.top);
+        EXPECT_GT(ok.rect.top, std::max(icon.rect.bottom, last.rect.bottom));
+        Rect client;
+        get_client_rect(dialog, &client);
+        EXPECT_NEAR(ok.rect.left + ok.rect.right, client.width(), 1);
+        EXPECT_EQ(get_focus(), get_dlg_item(dialog, IDOK));
+
+        // The sign: 32 pixels at 96 dpi, a white cross in a red field inside a white rim.
+        redraw_dialog(dialog);
+        const int cx = (icon.rect.left + icon.rect.right) / 2;
+        const int cy = (icon.rect.top + icon.rect.bottom) / 2;
+        EXPECT_TRUE(is_white(pixel(cx, cy)));
+        EXPECT_TRUE(is_red(pixel(cx - 10 * scale, cy))) << std::hex << pixel(cx - 10 * scale, cy);
+        EXPECT_TRUE(is_red(pixel(cx, cy + 10 * scale)));
+        EXPECT_TRUE(is_white(pixel(cx - 14 * scale, cy)));  // the rim
+        int sign_left = icon.rect.left, sign_right = icon.rect.right - 1;
+        while (pixel(sign_left, cy) == colour_face)
+            ++sign_left;
+        while (pixel(sign_right, cy) == colour_face)
+            --sign_right;
+        EXPECT_EQ(sign_right - sign_left + 1, 32 * scale);
+        destroy_window(dialog);
+    }
+}
+
+TEST_F(Dialogs, MessageBoxLinesKeepTheTextAsItIs) {
+    MessageBoxTemplate box;
+    make_message_box_template("Tom & Jerry", "Box", stop_icon_name, &box);
+    EXPECT_EQ(box.lines, std::vector<std::string>{"Tom && Jerry"});  // shown with its "&"
+    dialog = create_message_box(box);
+    ControlState icon = state_of(message_box_icon_id);
+    ControlState line = state_of(message_box_first_line_id);
+    // A short text stands level with the sign's middle.
+    EXPECT_NEAR(line.rect.top + line.rect.bottom, icon.rect.top + icon.rect.bottom, 2);
+    destroy_window(dialog);
+
+    // A line wider than a box may be breaks at spaces, every word kept in order.
+    std::string words;
+    for (int i = 0; i < 60; ++i)
+        words += (i ? " word" : "word") + std::to_string(i);
+    std::vector<std::string> lines = message_box_lines(words);
+    ASSERT_GT(lines.size(), 2u);
+    std::string joined;
+    for (const std::string& piece : lines)
+        joined += (joined.empty() ? "" : " ") + piece;
+    EXPECT_EQ(joined, words);
+    EXPECT_EQ(message_box_lines("one\r\ntwo\n\n"), (std::vector<std::string>{"one", "two", ""}));
+
+    // Without an icon the text starts at the margin.
+    make_message_box_template("Exit Code 12\n", "Box", "", &box);
+    dialog = create_message_box(box);
+    EXPECT_EQ(get_dlg_item(dialog, message_box_icon_id), 0u);
+    EXPECT_LT(state_of(message_box_first_line_id).rect.left, 16);
+}
+
+TEST_F(Dialogs, MessageBoxEndsOnEnterEscAndTheCloseBox) {
+    MessageBoxTemplate box;
+    make_message_box_template("Exit Code 12\n", "Chromaflux 9", stop_icon_name, &box);
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        dialog = create_message_box(box);
+        pump();
+        ASSERT_TRUE(is_window_visible(dialog));
+        if (way == 0) key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        if (way == 1) key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+        if (way == 2) {
+            Message close{dialog, WM_SYSCOMMAND, SC_CLOSE, 0, 0};
+            dispatch_message(&close);
+        }
+        EXPECT_FALSE(is_window_visible(dialog));
+        destroy_window(dialog);
+    }
 }
 
 }  // namespace
