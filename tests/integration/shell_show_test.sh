@@ -19,7 +19,10 @@ expect_box() {
     kill -0 "$player_pid" 2>/dev/null || fail "the program did not wait on its box"
     local box=$found_window
     focus "$box"
-    xdotool key --window "$box" Return
+    # The box ends as Return goes down; the release is sent on its own, so that it is sent even
+    # when the box has gone meanwhile (else Return would stay held and repeat into later windows).
+    xdotool keydown --window "$box" Return
+    xdotool keyup Return
     if ! wait_for 5 sh -c "! kill -0 $player_pid"; then
         # Some window managers keep the focus away from a new box: press its button instead.
         read -r x y w h < <(window_geometry "$box")
