@@ -10,11 +10,11 @@
 namespace {
 
 // The box's measures in dialog units.
-constexpr int margin = 7;                     // around what the box holds
+constexpr int margin = 7;                         // around what the box holds
 constexpr int icon_width = 22, icon_height = 21;  // room for 32 pixels at 96 dpi, any font
-constexpr int icon_gap = 7;                   // between the sign and the text
-constexpr int line_height = 8;                // one line of the dialog font
-constexpr int button_gap = 9;                 // above OK
+constexpr int icon_gap = 7;                       // between the sign and the text
+constexpr int line_height = 8;                    // one line of the dialog font
+constexpr int button_gap = 9;                     // above OK
 constexpr int button_width = 50, button_height = 14;
 // Room beside the caption for the window manager's buttons.
 constexpr int caption_room = 72;
@@ -53,7 +53,9 @@ void wrap_line(const std::string& line, const Measure& measure, int width,
         size_t space = line.find(' ', at);
         if (space == std::string::npos) space = line.size();
         std::string word = line.substr(at, space - at);
-        std::string longer = current.empty() ? word : current + " " + word;
+        std::string longer = current;
+        if (!longer.empty()) longer += ' ';
+        longer += word;
         if (!current.empty() && measure.width(doubled_marks(longer)) > width) {
             lines->push_back(current);
             current = word;
@@ -127,14 +129,12 @@ void make_message_box_template(const std::string& text, const std::string& capti
 
     box->controls.clear();
     if (with_icon)
-        box->controls.push_back({message_box_icon_id, ControlKind::static_text,
-                                 box->icon.c_str(), margin, margin, icon_width, icon_height,
-                                 WS_VISIBLE | SS_ICON});
+        box->controls.push_back({message_box_icon_id, ControlKind::static_text, box->icon.c_str(),
+                                 margin, margin, icon_width, icon_height, WS_VISIBLE | SS_ICON});
     for (size_t i = 0; i < box->lines.size(); ++i)
         box->controls.push_back({message_box_first_line_id + int(i), ControlKind::static_text,
-                                 box->lines[i].c_str(), text_left,
-                                 text_top + int(i) * line_height, text_width, line_height,
-                                 WS_VISIBLE | SS_LEFT});
+                                 box->lines[i].c_str(), text_left, text_top + int(i) * line_height,
+                                 text_width, line_height, WS_VISIBLE | SS_LEFT});
     box->controls.push_back({IDOK, ControlKind::button, "OK", (width - button_width) / 2,
                              button_top, button_width, button_height,
                              WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON});

@@ -11,9 +11,9 @@
 
 #include "platform/gdi/classic_draw.h"
 #include "platform/sdl/menu.h"
-#include "platform/ui/message_box.h"
 #include "platform/sdl/window_dc.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/window/virtual_keys.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/gdi/classic_draw.h"
 #include "platform/gdi/gdi.h"
-#include "platform/sdl/menu.h"
 #include "platform/sdl/bell.h"
+#include "platform/sdl/menu.h"
 #include "platform/sdl/screen_windows.h"
 #include "platform/sdl/window_dc.h"
 #include "platform/window/virtual_keys.h"
