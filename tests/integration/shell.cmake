@@ -29,7 +29,7 @@ foreach(case exit_codes error_box bad_movies windowed mode_change small_screen s
 endforeach()
 
 # The player as a screen-saver host's display mode, in windows of the test's own.
-foreach(case sound_race)
+foreach(case sound_race resize)
   add_test(NAME shell_host_${case}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_host_test.sh ${case})
   set_tests_properties(shell_host_${case} PROPERTIES
