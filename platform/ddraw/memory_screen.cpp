@@ -81,6 +81,10 @@ std::vector<ScreenMode> MemoryScreen::monitor_modes() {
     return monitor_;
 }
 
+std::vector<Rect> MemoryScreen::monitors() {
+    return monitors_.empty() ? Screen::monitors() : monitors_;
+}
+
 bool MemoryScreen::enter_full_screen(WindowHandle window, int width, int height, int refresh_rate) {
     auto it = windows_.find(window);
     if (it == windows_.end()) return false;

@@ -5,6 +5,7 @@
 // mode, a full-screen window losing the screen.
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/ddraw/screen.h"
@@ -20,6 +21,9 @@ class MemoryScreen : public Screen {
     void move_window(WindowHandle window, const Rect& client);
     // Another program sets the desktop's mode.
     void set_desktop_mode(const ScreenMode& mode);
+    // The monitors showing the desktop (a monitor plugged in or out); empty: one monitor showing
+    // the whole desktop, as at the start.
+    void set_monitors(std::vector<Rect> monitors) { monitors_ = std::move(monitors); }
     // The full-screen window loses (false) or regains the screen.
     void set_screen_held(WindowHandle window, bool held);
 
@@ -36,6 +40,7 @@ class MemoryScreen : public Screen {
 
     ScreenMode desktop_mode() override;
     std::vector<ScreenMode> monitor_modes() override;
+    std::vector<Rect> monitors() override;
     bool enter_full_screen(WindowHandle window, int width, int height, int refresh_rate) override;
     void leave_full_screen(WindowHandle window) override;
     bool holds_screen(WindowHandle window) override;
@@ -58,6 +63,7 @@ class MemoryScreen : public Screen {
 
     ScreenMode desktop_;
     std::vector<ScreenMode> monitor_;
+    std::vector<Rect> monitors_;
     std::map<WindowHandle, Window> windows_;
     int shown_width_;
     int shown_height_;

@@ -8,6 +8,11 @@ Screen* installed_screen = nullptr;
 
 }  // namespace
 
+std::vector<Rect> Screen::monitors() {
+    const ScreenMode desktop = desktop_mode();
+    return {Rect{0, 0, desktop.width, desktop.height}};
+}
+
 void set_screen(Screen* screen) {
     installed_screen = screen;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the software DirectDraw needs of the real screen: the desktop's mode, the monitor's
-// sizes, full screen for a window, and the framebuffer of a window's client area.
+// sizes, where the monitors lie on the desktop, full screen for a window, and the framebuffer of
+// a window's client area.
 //
 // Everything else (surfaces, formats, blits, flips, lost surfaces) is plain memory in ddraw.cpp.
 // window_screen.h puts this on the window layer's windows, sdl_screen.h on bare SDL2 windows,
@@ -28,6 +29,10 @@ class Screen {
     virtual ScreenMode desktop_mode() = 0;
     // The sizes and refresh rates the monitor can show (bits_per_pixel and layout unused).
     virtual std::vector<ScreenMode> monitor_modes() = 0;
+    // The rectangles of the monitors that show the desktop, in desktop coordinates; the first
+    // is the primary monitor. One monitor showing the whole desktop unless the screen knows
+    // better. Monitors come and go while a program runs (plugged, unplugged, rearranged).
+    virtual std::vector<Rect> monitors();
 
     // Makes the window cover the screen at that size: the desktop's size keeps the mode, another
     // one changes it. refresh_rate 0 takes any. False when the monitor lacks the size or the

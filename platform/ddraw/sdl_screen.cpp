@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/ddraw/x11_screen_size.h"
+#include "platform/ddraw/x11_desktop.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/sdl_pixel_format.h"
 
@@ -79,6 +79,21 @@ std::vector<ScreenMode> SdlScreen::monitor_modes() {
     }
     if (!has_desktop) modes.push_back(desktop);
     return modes;
+}
+
+std::vector<Rect> SdlScreen::monitors() {
+    std::vector<Rect> found;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0 && x11_monitors(&found)) return found;
+    // SDL's displays, where the server cannot tell (SDL counts an X screen's outputs, not the
+    // monitors RandR makes of them).
+    for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+        const Rect r{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+        if (!r.empty()) found.push_back(r);
+    }
+    return found.empty() ? Screen::monitors() : found;
 }
 
 bool SdlScreen::enter_full_screen(WindowHandle window, int width, int height, int refresh_rate) {

@@ -1,5 +1,6 @@
 #pragma once
-// The screen on SDL2: the desktop's mode and the monitor's sizes of SDL's first display, full
+// The screen on SDL2: the desktop's mode and the monitor's sizes of SDL's first display, the
+// monitors as the X server has them (SDL's displays elsewhere), full
 // screen through SDL's full-screen windows (a real mode change for a size other than the
 // desktop's), and the framebuffers of SDL windows. The framebuffer is SDL's window surface made
 // without acceleration (hint SDL_FRAMEBUFFER_ACCELERATION=0), so that under X it is shared memory
@@ -30,6 +31,7 @@ class SdlScreen : public Screen {
 
     ScreenMode desktop_mode() override;
     std::vector<ScreenMode> monitor_modes() override;
+    std::vector<Rect> monitors() override;
     bool enter_full_screen(WindowHandle window, int width, int height, int refresh_rate) override;
     void leave_full_screen(WindowHandle window) override;
     bool holds_screen(WindowHandle window) override;

@@ -13,6 +13,11 @@ std::vector<ScreenMode> WindowScreen::monitor_modes() {
     return sdl ? sdl->monitor_modes() : std::vector<ScreenMode>{};
 }
 
+std::vector<Rect> WindowScreen::monitors() {
+    SdlScreen* sdl = default_sdl_screen();
+    return sdl ? sdl->monitors() : Screen::monitors();
+}
+
 bool WindowScreen::enter_full_screen(WindowHandle window, int width, int height, int refresh_rate) {
     return enter_window_full_screen(window, width, height, refresh_rate);
 }

@@ -10,6 +10,7 @@ class WindowScreen : public Screen {
   public:
     ScreenMode desktop_mode() override;
     std::vector<ScreenMode> monitor_modes() override;
+    std::vector<Rect> monitors() override;
     bool enter_full_screen(WindowHandle window, int width, int height, int refresh_rate) override;
     void leave_full_screen(WindowHandle window) override;
     bool holds_screen(WindowHandle window) override;

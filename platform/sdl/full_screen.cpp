@@ -44,7 +44,38 @@ class PointerKept {
     int x_ = 0, y_ = 0;
 };
 
+// A window covering the desktop at the X screen's own size goes over every monitor; other sizes
+// are modes of one monitor.
+bool covers_whole_screen(const ScreenWindow& window, int width, int height, int refresh_rate) {
+    Display* display = own_display();
+    if (!window.covers_desktop || !screen_state().x11 || !display || refresh_rate != 0)
+        return false;
+    // Asked of the server: the size Xlib keeps from the connection's start may be old.
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &w, &h, &border, &depth))
+        return false;
+    return int(w) == width && int(h) == height;
+}
+
+// Puts the window over the whole screen. It is outside the window manager's care, so it neither
+// gets the keyboard from it nor is kept from covering several monitors: it takes the focus itself
+// (and with it the keyboard grab).
+void cover_screen(ScreenWindow& window, int width, int height) {
+    if (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window.sdl, 0);
+    SDL_SetWindowPosition(window.sdl, 0, 0);
+    SDL_SetWindowSize(window.sdl, width, height);
+    SDL_ShowWindow(window.sdl);
+    SDL_SetWindowInputFocus(window.sdl);
+}
+
 }  // namespace
+
+void set_covers_desktop(WindowHandle handle) {
+    ScreenWindow* window = find_screen_window(handle);
+    if (window && window->top_level) window->covers_desktop = true;
+}
 
 bool enter_window_full_screen(WindowHandle handle, int width, int height, int refresh_rate) {
     ScreenWindow* window = find_screen_window(handle);
@@ -56,8 +87,10 @@ bool enter_window_full_screen(WindowHandle handle, int width, int height, int re
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
     const PointerKept pointer;
     int result = 0;
-    if (width == desktop.w && height == desktop.h &&
-        (refresh_rate == 0 || refresh_rate == desktop.refresh_rate)) {
+    if (covers_whole_screen(*window, width, height, refresh_rate)) {
+        cover_screen(*window, width, height);
+    } else if (width == desktop.w && height == desktop.h &&
+               (refresh_rate == 0 || refresh_rate == desktop.refresh_rate)) {
         result = SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         SDL_DisplayMode wanted = desktop, found;
@@ -86,6 +119,13 @@ void leave_window_full_screen(WindowHandle handle) {
     ScreenWindow* window = find_screen_window(handle);
     if (!window || !window->sdl || !window->full_screen) return;
     SDL_SetWindowKeyboardGrab(window->sdl, SDL_FALSE);
+    if (window->covers_desktop && screen_state().x11 &&
+        !(SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN)) {
+        // No window manager takes it back: it stays where it is until it is placed anew.
+        window->full_screen = false;
+        SDL_EnableScreenSaver();
+        return;
+    }
     const PointerKept pointer;
     SDL_SetWindowFullscreen(window->sdl, 0);
     window->full_screen = false;

@@ -32,6 +32,7 @@ struct ScreenWindow {
     bool minimized = false;
     bool has_focus = false;
     bool full_screen = false;
+    bool covers_desktop = false;  // set_covers_desktop: made outside the window manager's care
     MenuHandle menu = 0;
     CursorHandle cursor = 0;  // the class cursor
 };

@@ -211,3 +211,10 @@ bool enter_window_full_screen(WindowHandle window, int width, int height, int re
 void leave_window_full_screen(WindowHandle window);
 // False while a full-screen window is minimised or without the keyboard focus.
 bool window_holds_screen(WindowHandle window);
+
+// Makes the top-level window one that covers the whole desktop, every monitor, in full screen
+// at the desktop's size (a window manager gives a full-screen window one monitor only). Under X
+// its native window is made outside the window manager's care, above every managed window, and
+// it keeps the keyboard grabbed while full screen. Call before the window is first shown; it
+// stays so for its life. Elsewhere, or for another size, full screen is as for any window.
+void set_covers_desktop(WindowHandle window);

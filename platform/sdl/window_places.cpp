@@ -52,9 +52,12 @@ bool make_native(ScreenWindow& window) {
     if (!window.top_level || !screen_state().open) return false;
     uint32_t flags = SDL_WINDOW_HIDDEN;
     std::string title = window_text(window.handle);
+    // The hint is read as the native window is made, and only then.
+    if (window.covers_desktop) SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
     window.sdl = SDL_CreateWindow(title.c_str(), window.rect.left, window.rect.top,
                                   std::max(1, window.rect.width()),
                                   std::max(1, window.rect.height()), flags);
+    if (window.covers_desktop) SDL_ResetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT);
     if (!window.sdl) return false;
     SDL_SetWindowData(window.sdl, "cfx", reinterpret_cast<void*>(uintptr_t(window.handle)));
     set_native_window(window.handle, window.sdl);

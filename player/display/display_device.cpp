@@ -5,6 +5,7 @@
 #include "platform/ddraw/screen.h"
 #include "player/display/display_state.h"
 #include "player/display/display_window.h"
+#include "player/display/monitor_layout.h"
 #include "player/display/pixel_format.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
@@ -233,6 +234,7 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
     for (;;) {
         if (!display::state().full_screen) {
             if (windowed_tried) return fail_setup(3);
+            take_screen_monitors(false, 0, 0);
             fit_frame_size(desktop.width - 60, desktop.height - 60);
             startup::state().display_width = show::state().frame_width;
             startup::state().display_height = show::state().frame_height;
@@ -252,11 +254,14 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
         } else {
             if (full_screen_tried) return fail_setup(5);
             bool made = false;
+            take_screen_monitors(false, 0, 0);
             if (desktop.bits_per_pixel >= 8) {
                 startup::state().display_width = desktop.width;
                 startup::state().display_height = desktop.height;
                 made = !dd_failed(create_device(window, true, desktop.width, desktop.height,
                                                 desktop.bits_per_pixel, true));
+                // The desktop's mode shows every monitor; a mode of our own shows one.
+                take_screen_monitors(made, desktop.width, desktop.height);
             }
             if (!made) {
                 startup::state().display_width = 800;
@@ -269,7 +274,7 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
                 }
             }
             if (made) {
-                fit_frame_size(startup::state().display_width, startup::state().display_height);
+                fit_frame_to_display();
                 if (dd_failed(create_frame_surface(show::state().frame_width,
                                                    show::state().frame_height))) {
                     return fail_setup(6);
@@ -285,6 +290,7 @@ bool set_up_show_display(WindowHandle window, SetupReason reason) {
 bool set_up_preview_display(WindowHandle window, int32_t width, int32_t height) {
     startup::state().display_width = width;
     startup::state().display_height = height;
+    take_screen_monitors(false, 0, 0);
     if (dd_failed(create_preview_device(window, width, height))) return fail_setup(1);
     fit_frame_size(width, height);
     if (dd_failed(create_frame_surface(show::state().frame_width, show::state().frame_height)))

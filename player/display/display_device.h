@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/ddraw/ddraw.h"
 #include "platform/gdi/rect.h"
 #include "platform/window/window.h"
+#include "player/display/monitor_layout.h"
 
 class DisplayDevice {
   public:
@@ -24,11 +26,11 @@ class DisplayDevice {
     WindowHandle window = 0;
     Rect dest_rect;  // where back goes on the screen, screen coordinates
     int32_t windowed = 0;
-    // What present_picture last put around the frame straight on the screen: the frame's
-    // rectangle and the bands' colour and pixel value.
+    // What present_picture last put around the frames straight on the screen: the monitors'
+    // frames and the bands' colour and pixel value.
     struct ScreenBands {
         bool drawn = false;
-        Rect frame;
+        std::vector<MonitorFrame> frames;
         uint32_t colour = 0;
         uint32_t pixel = 0;
     };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/rect.h"
@@ -25,6 +26,10 @@ struct DisplayState {
     // The show runs full screen (else in a window). Set by the start-up and the Alt+Enter
     // toggle; the set-up falls back to the other form when this one cannot be had.
     bool full_screen = false;
+    // The monitors the full-screen show is laid out on (monitor_layout.h); empty: the whole
+    // display is one. monitors_follow_screen: they are the screen's and follow its changes.
+    std::vector<Rect> monitors;
+    bool monitors_follow_screen = false;
     // Shows the one error box of the program (codes 1 to 6 of the set-up); installed by the
     // shell. Without it failures are only returned.
     void (*report_display_error)(int32_t code) = nullptr;

@@ -195,43 +195,44 @@ HRESULT fill_back(COLORREF colour) {
                                                DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
-HRESULT fill_back_around(COLORREF colour, const Rect& kept) {
+HRESULT fill_back_around(COLORREF colour, const Rect& area, const Rect& kept) {
     if (!display::state().display || !display::state().display->back) return E_POINTER;
+    Surface* back = display::state().display->back.get();
     SurfaceDesc desc = new_surface_desc();
-    if (HRESULT r = display::state().display->back->get_surface_desc(&desc); dd_failed(r)) return r;
-    const Rect whole{0, 0, int32_t(desc.width), int32_t(desc.height)};
-    const Rect inner = intersect_rect(kept, whole);
-    if (inner.empty()) return fill_back(colour);
+    if (HRESULT r = back->get_surface_desc(&desc); dd_failed(r)) return r;
+    const Rect whole = intersect_rect(area, Rect{0, 0, int32_t(desc.width), int32_t(desc.height)});
+    if (whole.empty()) return DD_OK;
     BltFx fx;
-    fx.fill_color = surface_pixel_of(display::state().display->back.get(), colour);
-    for (const Rect& band : bands_around(whole, inner).parts) {
-        if (band.empty()) continue;
-        Rect r = band;
-        if (HRESULT result = display::state().display->back->blt(&r, nullptr, nullptr,
-                                                                 DDBLT_COLORFILL | DDBLT_WAIT, &fx);
-            result < 0)
-            return result;
-    }
+    fx.fill_color = surface_pixel_of(back, colour);
+    auto fill = [&](const Rect& band) {
+        return band.empty() ? DD_OK
+                            : back->blt(&band, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    };
+    const Rect inner = intersect_rect(kept, whole);
+    if (inner.empty()) return fill(whole);
+    for (const Rect& band : bands_around(whole, inner).parts)
+        if (HRESULT result = fill(band); result < 0) return result;
     return DD_OK;
 }
 
-HRESULT blit_to_back(const Rect& rect) {
+HRESULT blit_to_back(const Rect& rect, const Rect* source) {
     if (!display::state().display || !display::state().display->back ||
         !display::state().frame_surface || !display::state().frame_surface->surface) {
         return E_POINTER;
     }
     return display::state().display->back->blt(&rect, display::state().frame_surface->surface.get(),
-                                               nullptr, DDBLT_WAIT, nullptr);
+                                               source, DDBLT_WAIT, nullptr);
 }
 
-HRESULT present_picture(const Picture& picture, const Rect& dest, COLORREF colour) {
+HRESULT present_picture(const Picture& picture, const std::vector<MonitorFrame>& frames,
+                        COLORREF colour) {
     DisplayDevice* device = display::state().display.get();
     const SurfaceHolder* frame = display::state().frame_surface.get();
     if (!device || device->windowed || !device->primary || !device->back || !frame ||
         !frame->surface || !picture.pixels || data::state().settings.text_art_mode != 0 ||
         int32_t(frame->desc.width) != picture.width ||
         int32_t(frame->desc.height) != picture.height ||
-        display::state().frame_format.bits_per_pixel < 16)
+        display::state().frame_format.bits_per_pixel < 16 || frames.empty())
         return E_NOTIMPL;
     SurfaceDesc desc = new_surface_desc();
     bool kept = false;
@@ -241,8 +242,11 @@ HRESULT present_picture(const Picture& picture, const Rect& dest, COLORREF colou
         return r;
     }
     const Rect whole{0, 0, int32_t(desc.width), int32_t(desc.height)};
+    bool inside = true;
+    for (const MonitorFrame& f : frames)
+        inside &= !f.dest.empty() && rect_contains(whole, f.monitor) && rect_contains(f.monitor, f.dest);
     PixelLayout layout;
-    if (dest.empty() || !rect_contains(whole, dest) ||
+    if (!inside ||
         !make_layout(int32_t(desc.pixel_format.rgb_bit_count), desc.pixel_format.r_bit_mask,
                      desc.pixel_format.g_bit_mask, desc.pixel_format.b_bit_mask, &layout) ||
         layout.bits_per_pixel != display::state().frame_format.bits_per_pixel) {
@@ -251,19 +255,25 @@ HRESULT present_picture(const Picture& picture, const Rect& dest, COLORREF colou
     }
     const PixelView screen{static_cast<uint8_t*>(desc.surface), whole.width(), whole.height(),
                            desc.pitch, layout};
-    const Bands bands = bands_around(whole, dest);
     DisplayDevice::ScreenBands& shown = device->screen_bands;
-    if (!kept || !shown.drawn || !(shown.frame == dest) || shown.colour != colour ||
-        !bands_in_place(screen, bands, shown.pixel)) {
+    bool in_place = kept && shown.drawn && shown.frames == frames && shown.colour == colour;
+    for (const MonitorFrame& f : frames)
+        in_place = in_place && bands_in_place(screen, bands_around(f.monitor, f.dest), shown.pixel);
+    if (!in_place) {
+        // What lies on no monitor is black, as the slow way leaves it.
+        if (frames.size() > 1 || !(frames.front().monitor == whole)) fill_pixels(screen, whole, 0);
         // The back buffer has the screen's format, so GDI gives the colour the same value there.
         const uint32_t pixel = surface_pixel_of(device->back.get(), colour);
-        for (const Rect& band : bands.parts)
-            fill_pixels(screen, band, pixel);
-        shown = DisplayDevice::ScreenBands{true, dest, colour, pixel};
+        for (const MonitorFrame& f : frames)
+            for (const Rect& band : bands_around(f.monitor, f.dest).parts)
+                fill_pixels(screen, band, pixel);
+        shown = DisplayDevice::ScreenBands{true, frames, colour, pixel};
     }
-    stretch_convert_rows(display::state().frame_format, screen.at(dest.left, dest.top),
-                         screen.row_step, dest.width(), dest.height(), picture.row(0),
-                         picture.width, picture.width, picture.height);
+    for (const MonitorFrame& f : frames) {
+        stretch_convert_rows(display::state().frame_format, screen.at(f.dest.left, f.dest.top),
+                             screen.row_step, f.dest.width(), f.dest.height(), picture.row(0),
+                             picture.width, picture.width, picture.height);
+    }
     return device->primary->unlock_screen(whole);
 }
 

@@ -4,11 +4,13 @@
 // picture, and the fills and blits on the back buffer that the full-screen tick uses.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/ddraw/ddraw.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/rect.h"
 #include "player/display/display_device.h"
+#include "player/display/monitor_layout.h"
 #include "player/picture/picture.h"
 
 // Puts the picture centred into the frame surface (8-bit surfaces: at the corner, through GDI),
@@ -27,21 +29,23 @@ uint32_t surface_pixel_of(Surface* surface, COLORREF colour);
 
 // The whole back buffer of the display in one colour.
 HRESULT fill_back(COLORREF colour);
-// The back buffer but the rectangle in one colour: the bands around a frame that covers the
-// rectangle next, without filling what the frame overwrites.
-HRESULT fill_back_around(COLORREF colour, const Rect& kept);
-// The whole frame surface onto the rectangle of the back buffer, stretched when the sizes
-// differ.
-HRESULT blit_to_back(const Rect& rect);
+// The area of the back buffer but the rectangle in one colour: the bands around a frame that
+// covers the rectangle next, without filling what the frame overwrites.
+HRESULT fill_back_around(COLORREF colour, const Rect& area, const Rect& kept);
+// The frame surface (or the source part of it) onto the rectangle of the back buffer, stretched
+// when the sizes differ.
+HRESULT blit_to_back(const Rect& rect, const Rect* source = nullptr);
 
 // The frame straight onto the screen of a full-screen device, without the frame surface, the
-// back buffer and the flip: the picture stretched onto the rectangle and converted in one pass,
-// the bands around it in the colour, filled only when the screen no longer holds them. The screen
-// shows the pixels that copy_frame_to_surface, fill_back_around, blit_to_back and present would
-// give it. E_NOTIMPL, with nothing drawn, where this way is closed: a windowed device, a depth
-// made in memory, an 8-bit screen, text art, a picture of another size than the frame surface,
-// a rectangle not inside the screen. Else 0 or the DirectDraw error.
-HRESULT present_picture(const Picture& picture, const Rect& dest, COLORREF colour);
+// back buffer and the flip: on every monitor the picture stretched onto its rectangle and
+// converted in one pass, the bands around it in the colour, filled only when the screen no longer
+// holds them (and then what lies on no monitor black). The screen shows the pixels that
+// copy_frame_to_surface, fill_back_around, blit_to_back and present would give it. E_NOTIMPL,
+// with nothing drawn, where this way is closed: a windowed device, a depth made in memory, an
+// 8-bit screen, text art, a picture of another size than the frame surface, a rectangle not
+// inside its monitor or a monitor not inside the screen. Else 0 or the DirectDraw error.
+HRESULT present_picture(const Picture& picture, const std::vector<MonitorFrame>& frames,
+                        COLORREF colour);
 
 // Fills the picture with the colour-depth test: seven bands (falling grey ramp, black, red,
 // green and blue ramps, black, rising grey ramp) reduced to the chosen colour depth.

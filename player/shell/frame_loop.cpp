@@ -8,6 +8,7 @@
 #include "player/data/settings.h"
 #include "player/display/display_device.h"
 #include "player/display/display_state.h"
+#include "player/display/monitor_layout.h"
 #include "player/shell/full_screen_tick.h"
 #include "player/shell/host_window.h"
 #include "player/shell/shell_state.h"
@@ -66,6 +67,8 @@ int32_t frame_tick(WindowHandle window) {
     }
     if (result == DDERR_WRONGMODE)
         return set_up_display_for_show(window, SetupReason::ModeChanged) ? 0 : E_FAIL;
+    if (result < 0) return result;
+    result = follow_monitor_changes();
     if (result < 0) return result;
     result = full_screen_tick();
     if (result == DDERR_SURFACELOST) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "player/data/data_state.h"
 #include "player/data/movie.h"
@@ -11,6 +12,7 @@
 #include "player/display/display_state.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
+#include "player/display/monitor_layout.h"
 #include "player/shell/frame_stats.h"
 #include "player/show/frame_composer.h"
 #include "player/startup/startup_state.h"
@@ -19,6 +21,40 @@ namespace {
 
 int32_t nearest(double value) {
     return int32_t(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+// Where each monitor shows the frame, placed for the monitor's own size.
+std::vector<MonitorFrame> monitor_frames() {
+    const bool small_preview =
+        startup::state().start_mode == StartMode::Preview && show::state().size_class < 2;
+    std::vector<MonitorFrame> frames;
+    for (const Rect& monitor : display_monitors()) {
+        const FramePlacement placement =
+            place_frame(data::state().live_fullscrn_blt_mode, monitor.width(), monitor.height(),
+                        show::state().frame_width, show::state().frame_height, small_preview);
+        frames.push_back({monitor, offset_rect(placement.dest, monitor.left, monitor.top)});
+    }
+    return frames;
+}
+
+// The frame surface onto the back buffer at each monitor's place, with bands around it.
+HRESULT frames_to_back(const std::vector<MonitorFrame>& frames) {
+    for (const MonitorFrame& f : frames) {
+        if (!(f.dest == f.monitor)) {
+            if (HRESULT r = fill_back_around(band_colour, f.monitor, f.dest); r < 0) return r;
+        }
+        if (rect_contains(f.monitor, f.dest)) {
+            if (HRESULT r = blit_to_back(f.dest); r < 0) return r;
+            continue;
+        }
+        // A frame made for a larger monitor and shown unzoomed overhangs a smaller one.
+        Rect shown, source;
+        if (visible_part(f.dest, f.monitor, show::state().frame_width, show::state().frame_height,
+                         &shown, &source)) {
+            if (HRESULT r = blit_to_back(shown, &source); r < 0) return r;
+        }
+    }
+    return DD_OK;
 }
 
 }  // namespace
@@ -69,7 +105,7 @@ int32_t full_screen_tick() {
             load_playlist_entry(true);
             load_movie();
             compose_frame(nullptr, true, true, true);
-            fit_frame_size(startup::state().display_width, startup::state().display_height);
+            fit_frame_to_display();
             create_frame_surface(show::state().frame_width, show::state().frame_height);
             compose_frame(&picture, true, false, false);
             show::state().movie_changing = false;
@@ -78,15 +114,10 @@ int32_t full_screen_tick() {
         }
     }
 
-    const bool small_preview =
-        startup::state().start_mode == StartMode::Preview && show::state().size_class < 2;
-    const FramePlacement placement =
-        place_frame(data::state().live_fullscrn_blt_mode, startup::state().display_width,
-                    startup::state().display_height, show::state().frame_width,
-                    show::state().frame_height, small_preview);
+    const std::vector<MonitorFrame> frames = monitor_frames();
     // Without the info line over it, a full-screen frame goes straight onto the screen.
     if (picture && data::state().live_info_mode == 0) {
-        HRESULT result = present_picture(*picture, placement.dest, band_colour);
+        HRESULT result = present_picture(*picture, frames, band_colour);
         if (result != E_NOTIMPL) {
             if (result >= 0) note_frame_presented();
             return result;
@@ -112,11 +143,7 @@ int32_t full_screen_tick() {
         if (result < 0) return result;
     }
 
-    if (placement.fill_bands) {
-        result = fill_back_around(band_colour, placement.dest);
-        if (result < 0) return result;
-    }
-    result = blit_to_back(placement.dest);
+    result = frames_to_back(frames);
     if (result < 0) return result;
     if (!display::state().display) return E_POINTER;
     result = display::state().display->present();

@@ -13,6 +13,7 @@
 #include "player/display/display_state.h"
 #include "player/display/frame_presentation.h"
 #include "player/display/info_text.h"
+#include "player/display/monitor_layout.h"
 #include "player/shell/frame_loop.h"
 #include "player/shell/shell_state.h"
 #include "player/shell/wallpaper.h"
@@ -61,7 +62,7 @@ void set_picture_size(WindowHandle window, int32_t index) {
     if (index == data::state().live_screensize_index) return;
     data::state().live_screensize_index = index;
     if (display::state().full_screen) {
-        fit_frame_size(startup::state().display_width, startup::state().display_height);
+        fit_frame_to_display();
         create_frame_surface(show::state().frame_width, show::state().frame_height);
     } else {
         set_up_display_for_show(window, SetupReason::SameMode);
@@ -208,7 +209,7 @@ void reload_preview_settings() {
     load_transform_library();
     if (!changed) return;
     if (data::state().settings.screensize_index != shell::state().last_applied_size_index) {
-        fit_frame_size(startup::state().display_width, startup::state().display_height);
+        fit_frame_to_display();
         create_frame_surface(show::state().frame_width, show::state().frame_height);
         shell::state().last_applied_size_index = data::state().settings.screensize_index;
     }
@@ -447,6 +448,8 @@ WindowHandle create_show_window(int show_command, const AcceleratorTable** accel
                                         WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX,
                                         CW_USEDEFAULT, CW_USEDEFAULT, width, height, 0, 0, nullptr);
     if (!window) return 0;
+    // A screen saver covers every monitor.
+    if (!windowed) set_covers_desktop(window);
     startup::state().main_window = window;
     show_window(window, show_command);
     update_window(window);

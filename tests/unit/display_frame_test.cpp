@@ -310,8 +310,9 @@ TEST_F(DisplayFrame, FillAndBlitOnTheBackBuffer) {
     display::state().display->back->unlock(nullptr);
 }
 
-// The bands around a frame: every pixel outside the rectangle as fill_back gives it, the
-// rectangle as it was; a rectangle over the edge or outside leaves what lies inside.
+// The bands around a frame: every pixel of the area outside the rectangle as fill_back gives it,
+// the rectangle and everything outside the area (another monitor's part) as it was; a rectangle
+// over the edge or outside leaves what lies inside.
 TEST_F(DisplayFrame, FillAroundTheFrameLeavesItsRectangle) {
     make_surface(layout_rgb565(), 8, 4);
     SurfaceDesc desc;
@@ -329,32 +330,52 @@ TEST_F(DisplayFrame, FillAroundTheFrameLeavesItsRectangle) {
     };
     ASSERT_EQ(fill_back(0x204020), DD_OK);
     const std::vector<uint32_t> band = back_pixels();
-    const Rect kept_rects[] = {
-        {16, 8, 32, 16}, {0, 0, 10, 48}, {50, 40, 90, 90}, {0, 0, 64, 48}, {100, 100, 120, 120}};
-    for (const Rect& kept : kept_rects) {
+    const Rect whole{0, 0, int(desc.width), int(desc.height)};
+    struct Case {
+        Rect area, kept;
+    };
+    const Case cases[] = {
+        {whole, {16, 8, 32, 16}},     {whole, {0, 0, 10, 48}},
+        {whole, {50, 40, 90, 90}},    {whole, {0, 0, 64, 48}},
+        {whole, {100, 100, 120, 120}}, {{0, 0, 32, 48}, {8, 8, 24, 24}},
+        {{32, 0, 64, 48}, {}},        {{40, 10, 60, 30}, {0, 0, 64, 48}},
+        {{20, 4, 44, 40}, {30, 0, 64, 20}},
+    };
+    auto inside = [](const Rect& r, int x, int y) {
+        return !r.empty() && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    for (const Case& c : cases) {
         ASSERT_EQ(fill_back(0x000000), DD_OK);
-        ASSERT_EQ(fill_back_around(0x204020, kept), DD_OK);
+        ASSERT_EQ(fill_back_around(0x204020, c.area, c.kept), DD_OK);
         const std::vector<uint32_t> got = back_pixels();
-        const Rect inner = intersect_rect(kept, Rect{0, 0, int(desc.width), int(desc.height)});
         for (int y = 0; y < int(desc.height); ++y)
             for (int x = 0; x < int(desc.width); ++x) {
-                const bool in = !inner.empty() && x >= inner.left && x < inner.right &&
-                                y >= inner.top && y < inner.bottom;
+                const bool banded = inside(c.area, x, y) && !inside(c.kept, x, y);
                 ASSERT_EQ(got[size_t(y) * desc.width + size_t(x)],
-                          in ? 0u : band[size_t(y) * desc.width + size_t(x)])
-                    << x << "," << y << " kept " << kept.left << "," << kept.top;
+                          banded ? band[size_t(y) * desc.width + size_t(x)] : 0u)
+                    << x << "," << y << " area " << c.area.left << "," << c.area.top << " kept "
+                    << c.kept.left << "," << c.kept.top;
             }
     }
 }
 
 // A full-screen frame straight onto the screen: the screen as the frame surface, the back buffer
-// and the flip make it, at every depth the screen can have and for the three presentations;
-// bands the screen lost are filled again. A depth made in memory and text art keep the long way.
+// and the flip make it, at every depth the screen can have, for the three presentations and for
+// two monitors of different sizes (what lies on neither black); bands the screen lost are filled
+// again. A depth made in memory and text art keep the long way.
 TEST_F(DisplayFrame, StraightToTheScreenShowsWhatTheBackBufferWayShows) {
     PixelLayout bgr32;
     ASSERT_TRUE(make_layout(32, 0xFF, 0xFF00, 0xFF0000, &bgr32));
     const PixelLayout layouts[] = {layout_rgb32(), bgr32, layout_rgb24(), layout_rgb565()};
-    const Rect placements[] = {{40, 0, 280, 180}, {0, 0, 320, 180}, {100, 45, 220, 135}};
+    const Rect whole{0, 0, 320, 180};
+    const Rect left{0, 0, 160, 180}, right{160, 0, 320, 120};
+    const std::vector<MonitorFrame> placements[] = {
+        {{whole, {40, 0, 280, 180}}},
+        {{whole, {0, 0, 320, 180}}},
+        {{whole, {100, 45, 220, 135}}},
+        {{left, {0, 30, 160, 150}}, {right, {180, 0, 300, 90}}},
+        {{right, {160, 0, 320, 120}}, {left, {20, 45, 140, 135}}},
+    };
     auto screen_bytes = [&] {
         const PixelView fb = screen.framebuffer(window);
         std::vector<uint8_t> bytes;
@@ -372,36 +393,44 @@ TEST_F(DisplayFrame, StraightToTheScreenShowsWhatTheBackBufferWayShows) {
         screen.set_desktop_mode(mode(320, 180, layout.bits_per_pixel, layout));
         ASSERT_EQ(create_device(window, true, 320, 180, layout.bits_per_pixel, true), DD_OK);
         ASSERT_EQ(create_frame_surface(120, 90), DD_OK);
-        for (const Rect& dest : placements) {
-            SCOPED_TRACE(testing::Message() << layout.bits_per_pixel << " bits, red "
-                                            << layout.red_mask << ", at " << dest.left);
+        for (const std::vector<MonitorFrame>& frames : placements) {
+            SCOPED_TRACE(testing::Message()
+                         << layout.bits_per_pixel << " bits, red " << layout.red_mask << ", at "
+                         << frames[0].dest.left << " on " << frames.size() << " monitors");
             const auto picture = gradient(120, 90);
             ASSERT_EQ(copy_frame_to_surface(picture.get()), 0);
-            ASSERT_EQ(fill_back_around(0x204020, dest), DD_OK);
-            ASSERT_EQ(blit_to_back(dest), DD_OK);
+            ASSERT_EQ(fill_back(0), DD_OK);
+            for (const MonitorFrame& f : frames) {
+                ASSERT_EQ(fill_back_around(0x204020, f.monitor, f.dest), DD_OK);
+                ASSERT_EQ(blit_to_back(f.dest), DD_OK);
+            }
             ASSERT_EQ(display::state().display->present(), DD_OK);
             const std::vector<uint8_t> long_way = screen_bytes();
             scribble();
-            ASSERT_EQ(present_picture(*picture, dest, 0x204020), DD_OK);
+            ASSERT_EQ(present_picture(*picture, frames, 0x204020), DD_OK);
             ASSERT_EQ(screen_bytes(), long_way);
             // The next frame keeps the bands; memory the screen made anew gets them again.
-            ASSERT_EQ(present_picture(*picture, dest, 0x204020), DD_OK);
+            ASSERT_EQ(present_picture(*picture, frames, 0x204020), DD_OK);
             ASSERT_EQ(screen_bytes(), long_way);
             scribble();
-            ASSERT_EQ(present_picture(*picture, dest, 0x204020), DD_OK);
+            ASSERT_EQ(present_picture(*picture, frames, 0x204020), DD_OK);
             ASSERT_EQ(screen_bytes(), long_way);
         }
         data::state().settings.text_art_mode = 1;
         EXPECT_EQ(present_picture(*gradient(120, 90), placements[0], 0x204020), E_NOTIMPL);
         data::state().settings.text_art_mode = 0;
         EXPECT_EQ(present_picture(*gradient(100, 90), placements[0], 0x204020), E_NOTIMPL);
-        EXPECT_EQ(present_picture(*gradient(120, 90), Rect{-1, 0, 120, 90}, 0x204020), E_NOTIMPL);
+        EXPECT_EQ(present_picture(*gradient(120, 90), {{whole, {-1, 0, 120, 90}}}, 0x204020),
+                  E_NOTIMPL);
+        // A frame overhanging its monitor takes the long way, which cuts it at the edges.
+        EXPECT_EQ(present_picture(*gradient(120, 90), {{right, {140, 0, 260, 90}}}, 0x204020),
+                  E_NOTIMPL);
     }
     // 16 bits on a 32-bit screen are made in memory.
     screen.set_desktop_mode(mode(800, 600, 32));
     ASSERT_EQ(create_device(window, true, 800, 600, 16, false), DD_OK);
     ASSERT_EQ(create_frame_surface(120, 90), DD_OK);
-    EXPECT_EQ(present_picture(*gradient(120, 90), Rect{0, 0, 120, 90}, 0x204020), E_NOTIMPL);
+    EXPECT_EQ(present_picture(*gradient(120, 90), {{whole, {0, 0, 120, 90}}}, 0x204020), E_NOTIMPL);
 }
 
 TEST_F(DisplayFrame, DepthTestBandsAndTheirReduction) {
