@@ -18,7 +18,7 @@ add_test(NAME shell_fixture_pack
 set_tests_properties(shell_fixture_pack PROPERTIES FIXTURES_SETUP shell_pack LABELS integration
   TIMEOUT 300)
 
-foreach(case exit_codes error_box bad_movies windowed mode_change small_screen saver_wake hotkeys overlays movies preview wallpaper signals idle_preview idle_shows)
+foreach(case exit_codes error_box bad_movies windowed mode_change small_screen saver_wake hotkeys overlays movies preview wallpaper signals idle_preview idle_shows monitors)
   foreach(depth 24 16)
     add_test(NAME shell_show_${case}_${depth}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_show_test.sh ${case} ${depth})

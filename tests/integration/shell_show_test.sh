@@ -408,19 +408,22 @@ test_small_screen() {
 }
 
 # saver_session <settings...>: a screen saver with these settings, full screen; its window in
-# saver_window.
+# saver_window. The pointer starts at, and the picture is looked for around, saver_at ("X Y"; the
+# middle of the screen unless set).
 saver_session() {
     write_settings "$@"
     write_supercfg 1 20 -1 0 0
     read -r sw sh < <(screen_size)
-    xdotool mousemove $((sw / 2)) $((sh / 2))
+    local x y
+    read -r x y <<<"${saver_at:-$((sw / 2)) $((sh / 2))}"
+    xdotool mousemove "$x" "$y"
     start_player /s
     wait_window "$title" 30 || fail "no screen saver window"
     saver_window=$found_window
     wait_for 20 sh -c "[ \"\$(xwininfo -id $saver_window | awk '/^ *Width/ {print \$NF}')\" = $sw ]" ||
         fail "the screen saver is not full screen"
     # Even the smallest picture size, stretched, has a few dozen colours.
-    wait_picture "200x200+$((sw / 2 - 100))+$((sh / 2 - 100))" 30 16 || fail "no picture on the screen"
+    wait_picture "200x200+$((x - 100))+$((y - 100))" 30 16 || fail "no picture on the screen"
 }
 
 # moves <dx> <count>: the pointer moves by dx pixels, count times, each step seen by the show on
@@ -686,6 +689,88 @@ test_movies() {
     expect_no_box 0
     [ "$(actrec)" = 1 ] || fail "a test show changed the movie"
     [ "$(playlist_index 1)" = 0 ] || fail "a test show moved the rotation"
+}
+
+# region_changed <region WxH+X+Y> <shot> <shot>: how many pixels of the region differ.
+region_changed() {
+    compare -metric AE -crop "$1" "$2" "$3" null: 2>&1 | cut -d' ' -f1
+}
+
+# animates <region...>: every region shows a picture that changes from one shot to the next.
+animates() {
+    local region a b tries
+    for ((tries = 0; tries < 5; tries++)); do
+        a=$(shot animates-1)
+        frames_drawn 10 || fail "the show stopped drawing"
+        b=$(shot animates-2)
+        local all=1
+        for region in "$@"; do
+            [ "$(colour_count "$a" "$region")" -gt 100 ] &&
+                [ "$(region_changed "$region" "$a" "$b")" -gt 1000 ] || all=0
+        done
+        [ $all = 1 ] && return 0
+    done
+    return 1
+}
+
+# Two monitors of different sizes side by side on one screen, as RandR shows them: the screen
+# saver started by hand covers both, each with the frame fitted to it, and any of them wakes it.
+test_monitors() {
+    xrandr --setmonitor first 1920/508x1080/286+0+0 screen >/dev/null &&
+        xrandr --setmonitor second 1280/339x1024/271+1920+0 none >/dev/null ||
+        fail "xrandr could not make two monitors"
+    local first=1920x1080+0+0 second=1280x1024+1920+0
+    note "the picture animates on both monitors, unzoomed in the middle of each"
+    saver_at="960 540" saver_session max_mouse_move=1 fullscrn_blt_mode=2 screensize_index=11
+    animates "400x400+760+340" "400x400+2360+312" || fail "the picture does not animate on both monitors"
+    local picture centre
+    picture=$(shot monitors)
+    convert "$picture" -crop "$first" +repage "$session_work/first.png"
+    convert "$picture" -crop "$second" +repage "$session_work/second.png"
+    centre=$(frame_centre_x "$session_work/first.png" 500)
+    [ "$centre" -ge 956 ] && [ "$centre" -le 964 ] || fail "the frame is not in the middle of the first monitor: $centre"
+    centre=$(frame_centre_x "$session_work/second.png" 500)
+    [ "$centre" -ge 636 ] && [ "$centre" -le 644 ] || fail "the frame is not in the middle of the second monitor: $centre"
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+
+    note "zoomed to each monitor: the smaller one has its frame in its own size"
+    saver_at="960 540" saver_session max_mouse_move=1 fullscrn_blt_mode=0
+    shot_picture "400x400+2360+312" || fail "no picture on the second monitor"
+    convert "$picture_shot" -crop "$second" +repage "$session_work/second.png"
+    # Zoomed as far as the monitor allows, the frame reaches two of its opposite edges.
+    local image="$session_work/second.png" across=1 down=1 strip
+    for strip in 4x200+0+412 4x200+1276+412; do
+        [ "$(colour_count "$image" "$strip")" -gt 16 ] || across=0
+    done
+    for strip in 200x4+540+0 200x4+540+1020; do
+        [ "$(colour_count "$image" "$strip")" -gt 16 ] || down=0
+    done
+    [ $across = 1 ] || [ $down = 1 ] || fail "the frame is not zoomed to the second monitor"
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+
+    note "small moves on the second monitor do not wake it, a jump there does"
+    saver_at="2560 512" saver_session max_mouse_move=1
+    moves 30 3
+    still_running || fail "woken by moves of 30 on the second monitor"
+    moves 150 1
+    ends_soon "a jump of 150 on the second monitor did not end it"
+
+    note "a monitor unplugged while the show runs: the show goes on on the other"
+    saver_at="960 540" saver_session max_mouse_move=1
+    animates "400x400+760+340" "400x400+2360+312" || fail "the picture does not animate on both monitors"
+    xrandr --delmonitor second >/dev/null || fail "xrandr could not remove the second monitor"
+    local tries
+    for ((tries = 0; tries < 40; tries++)); do
+        [ "$(colour_count "$(shot unplugged)" "$second")" -le 2 ] && break
+        frames_drawn || fail "the show stopped drawing"
+    done
+    [ $tries -lt 40 ] || fail "the removed monitor's part still shows the picture"
+    still_running || fail "the show ended with the monitor"
+    animates "400x400+760+340" || fail "the picture does not animate on the remaining monitor"
+    xdotool key Escape
+    ends_soon "Esc did not end it"
 }
 
 # preview_host <width> <height>: a host window; its X id in host_id.
@@ -1033,6 +1118,7 @@ test_signals() {
 
 case "$case_name" in
     small_screen) start_session "$depth" 1280x720 ;;
+    monitors) start_session "$depth" 3200x1080 ;;
     *) start_session "$depth" ;;
 esac
 "test_$case_name"
