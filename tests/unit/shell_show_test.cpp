@@ -133,6 +133,66 @@ TEST(ShellPlacement, PresentationModes) {
     }
 }
 
+// Pixels of a region of what the window shows: how many are neither black nor the band colour
+// (the picture), and whether all of them are the one value.
+int picture_pixels(const PixelView& view, const Rect& region) {
+    int count = 0;
+    for (int y = region.top; y < region.bottom; ++y)
+        for (int x = region.left; x < region.right; ++x) {
+            const uint32_t p = read_pixel(view, x, y) & 0xFFFFFF;
+            count += p != 0 && p != band_colour;
+        }
+    return count;
+}
+bool all_pixels(const PixelView& view, const Rect& region, uint32_t value) {
+    for (int y = region.top; y < region.bottom; ++y)
+        for (int x = region.left; x < region.right; ++x)
+            if ((read_pixel(view, x, y) & 0xFFFFFF) != value) return false;
+    return true;
+}
+
+// Two monitors of different sizes on the 1280 × 1024 desktop: each shows the frame placed for its
+// own size, the frame is made for the larger one, nothing spills from one monitor onto the
+// other, and a monitor unplugged is cleared and no longer drawn.
+TEST_F(ShellShow, EveryMonitorShowsTheFrameFittedToIt) {
+    const Rect left{0, 0, 768, 576}, right{768, 0, 1280, 384};
+    const Rect off_monitors{0, 600, 1280, 1024};
+    screen.set_monitors({right, left});  // the smaller one is the primary
+    ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
+    // The 720 × 540 picture fits the larger monitor unzoomed.
+    EXPECT_EQ(show::state().frame_width, 720);
+    EXPECT_EQ(show::state().frame_height, 540);
+
+    data::state().live_fullscrn_blt_mode = 0;  // zoomed: both monitors covered edge to edge
+    ASSERT_EQ(frame_tick(window), 0);
+    PixelView shown = screen.framebuffer(window);
+    for (const Rect& corner : {Rect{0, 0, 8, 8}, Rect{760, 568, 768, 576}, Rect{768, 0, 776, 8},
+                               Rect{1272, 376, 1280, 384}})
+        EXPECT_GT(picture_pixels(shown, corner), 48) << corner.left << "," << corner.top;
+    EXPECT_TRUE(all_pixels(shown, off_monitors, 0));
+
+    // Unzoomed, the frame is larger than the right monitor: it is cut at the monitor's edges,
+    // and the left monitor's band beside the right edge stays band.
+    data::state().live_fullscrn_blt_mode = 2;
+    ASSERT_EQ(frame_tick(window), 0);
+    shown = screen.framebuffer(window);
+    EXPECT_TRUE(all_pixels(shown, Rect{744, 0, 768, 576}, band_colour));
+    EXPECT_TRUE(all_pixels(shown, Rect{0, 0, 768, 18}, band_colour));
+    EXPECT_GT(picture_pixels(shown, Rect{768, 0, 776, 8}), 48);
+    EXPECT_GT(picture_pixels(shown, Rect{1272, 376, 1280, 384}), 48);
+    EXPECT_TRUE(all_pixels(shown, off_monitors, 0));
+
+    // The larger monitor unplugged: its part goes black, the frame is made for the other.
+    screen.set_monitors({right});
+    ASSERT_EQ(frame_tick(window), 0);
+    ASSERT_EQ(frame_tick(window), 0);
+    shown = screen.framebuffer(window);
+    EXPECT_TRUE(all_pixels(shown, left, 0));
+    EXPECT_GT(picture_pixels(shown, Rect{1000, 180, 1040, 200}), 400);
+    EXPECT_EQ(show::state().frame_width, 512);
+    EXPECT_EQ(show::state().frame_height, 384);
+}
+
 TEST_F(ShellShow, DigitsAndPlusMinusChooseThePictureSize) {
     ASSERT_TRUE(set_up_display(window, SetupReason::SameMode));
     const std::pair<uint32_t, int32_t> keys[] = {{'1', 4},          {'9', 12},          {'0', 13},
