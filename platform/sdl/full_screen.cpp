@@ -63,7 +63,8 @@ bool covers_whole_screen(const ScreenWindow& window, int width, int height, int 
 // gets the keyboard from it nor is kept from covering several monitors: it takes the focus itself
 // (and with it the keyboard grab).
 void cover_screen(ScreenWindow& window, int width, int height) {
-    if (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window.sdl, 0);
+    if (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_FULLSCREEN)
+        SDL_SetWindowFullscreen(window.sdl, 0);
     SDL_SetWindowPosition(window.sdl, 0, 0);
     SDL_SetWindowSize(window.sdl, width, height);
     SDL_ShowWindow(window.sdl);
