@@ -244,7 +244,8 @@ HRESULT present_picture(const Picture& picture, const std::vector<MonitorFrame>&
     const Rect whole{0, 0, int32_t(desc.width), int32_t(desc.height)};
     bool inside = true;
     for (const MonitorFrame& f : frames)
-        inside &= !f.dest.empty() && rect_contains(whole, f.monitor) && rect_contains(f.monitor, f.dest);
+        inside &=
+            !f.dest.empty() && rect_contains(whole, f.monitor) && rect_contains(f.monitor, f.dest);
     PixelLayout layout;
     if (!inside ||
         !make_layout(int32_t(desc.pixel_format.rgb_bit_count), desc.pixel_format.r_bit_mask,
