@@ -76,7 +76,8 @@ class BandedTiles {
     // Cuts lo…hi into bands of at least min_rows; false when one band is all there is.
     bool split(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows);
     std::vector<Packed>& list(int share, int band) {
-        return lists[static_cast<size_t>(share * bands.bands + band)];
+        return lists[static_cast<size_t>(share) * static_cast<size_t>(bands.bands) +
+                     static_cast<size_t>(band)];
     }
 
     RowBands bands;
@@ -96,7 +97,7 @@ inline bool BandedTiles::split(const WorkPool& pool, int32_t lo, int32_t hi, int
         std::fill(band_of_row.begin() + (bands.first_row(b) - lo),
                   band_of_row.begin() + (bands.first_row(b + 1) - lo), static_cast<uint8_t>(b));
     }
-    const auto wanted = static_cast<size_t>(bands.bands * bands.bands);
+    const auto wanted = static_cast<size_t>(bands.bands) * static_cast<size_t>(bands.bands);
     if (lists.size() < wanted) lists.resize(wanted);
     if (seam_count < bands.bands) {
         seams = std::make_unique<Seam[]>(static_cast<size_t>(bands.bands));

@@ -152,13 +152,20 @@ void Picture::average_rect_clipped(int32_t dx, int32_t dy, const Picture& src, i
 }
 
 void Picture::mirror_tile_from(const Picture& src, int32_t x0, int32_t y0) {
+    mirror_tile_rows_from(src, x0, y0, 0, height - 1);
+}
+
+void Picture::mirror_tile_rows_from(const Picture& src, int32_t x0, int32_t y0, int32_t first,
+                                    int32_t last) {
     if (pixel_count() == 0 || src.pixel_count() == 0) return;
+    if (first < 0) first = 0;
+    if (last >= height) last = height - 1;
     const int64_t sw = src.width;
     const int64_t sh = src.height;
     const int64_t ox = true_modulo(x0, 2 * sw);
     const int64_t oy = true_modulo(y0, 2 * sh);
-    uint32_t* d_row = pixels.get();
-    for (int32_t r = 0; r < height; ++r, d_row += width) {
+    uint32_t* d_row = pixels.get() + static_cast<ptrdiff_t>(first) * width;
+    for (int32_t r = first; r <= last; ++r, d_row += width) {
         int64_t t = oy + r;
         int64_t source_row = t % sh;
         if ((t / sh) & 1) source_row = sh - 1 - source_row;

@@ -82,6 +82,9 @@ class Picture {
     // Fills this whole picture from the endless plane of src and its mirror images, read from
     // the plane point (x0, y0). The plane repeats every 2·width by 2·height.
     void mirror_tile_from(const Picture& src, int32_t x0, int32_t y0);
+    // The same for rows first…last of this picture alone (limited to the picture).
+    void mirror_tile_rows_from(const Picture& src, int32_t x0, int32_t y0, int32_t first,
+                               int32_t last);
 
     // Nearest-neighbour map of src's rectangle onto this picture's rectangle; does nothing when
     // either rectangle is empty or leaves its picture.

@@ -326,6 +326,21 @@ TEST(Picture, MirrorTileMatchesThePlane) {
                 ASSERT_EQ(dst.pixel(x, y), plane_pixel(src, int64_t{o[0]} + x, int64_t{o[1]} + y))
                     << "origin " << o[0] << "," << o[1] << " at " << x << "," << y;
     }
+    // Rows on their own: the plane there, the other rows untouched; rows beyond are left out.
+    const struct {
+        int32_t first, last;
+    } rows[] = {{0, 10}, {3, 3}, {4, 9}, {-5, 2}, {8, 40}, {6, 5}};
+    for (const auto& r : rows) {
+        Picture dst = numbered(17, 11, 5);
+        const Picture before = numbered(17, 11, 5);
+        dst.mirror_tile_rows_from(src, -23, 14, r.first, r.last);
+        for (int32_t y = 0; y < dst.height; ++y)
+            for (int32_t x = 0; x < dst.width; ++x)
+                ASSERT_EQ(dst.pixel(x, y), y >= r.first && y <= r.last
+                                               ? plane_pixel(src, x - 23, y + 14)
+                                               : before.pixel(x, y))
+                    << "rows " << r.first << "…" << r.last << " at " << x << "," << y;
+    }
     Picture dst(3, 3, 0x55);
     dst.mirror_tile_from(Picture(), 0, 0);  // an empty source leaves the view alone
     EXPECT_EQ(pixels_of(dst), std::vector<uint32_t>(9, 0x55));
