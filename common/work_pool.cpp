@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -45,21 +46,25 @@ WorkPool& work_pool() {
     return *pool;
 }
 
-void set_work_threads(int threads, std::chrono::microseconds gathering) {
+void set_work_threads(int threads, std::chrono::microseconds gathering, int64_t band_pixels) {
     auto& pool = pool_slot();
     pool.reset();
-    pool = std::make_unique<WorkPool>(threads, gathering);
+    pool = std::make_unique<WorkPool>(threads, gathering, band_pixels);
 }
 
-RowBands row_bands(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows) {
+RowBands row_bands(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows,
+                   int64_t row_pixels) {
     RowBands b;
     b.lo = lo;
     b.rows = hi >= lo ? hi - lo + 1 : 0;
-    const int32_t tallest = b.rows / (min_rows < 1 ? 1 : min_rows);
-    b.bands = pool.threads() < tallest ? pool.threads()
-              : tallest < 1            ? 1
-                                       : static_cast<int>(tallest);
+    const int32_t tallest = std::min(b.rows / (min_rows < 1 ? 1 : min_rows), most_threads);
+    b.bands = std::max(1, std::min(pool.bands_for(int64_t{b.rows} * row_pixels), tallest));
     return b;
+}
+
+int WorkPool::bands_for(int64_t pixels) const {
+    const int64_t bands = pixels / pixels_per_band;
+    return bands < 1 ? 1 : bands > thread_count ? thread_count : static_cast<int>(bands);
 }
 
 namespace {
@@ -85,8 +90,10 @@ bool spin_briefly(const Ready& ready,
 
 }  // namespace
 
-WorkPool::WorkPool(int threads, std::chrono::microseconds gathering)
-    : thread_count(limited(threads)), gathering(gathering) {
+WorkPool::WorkPool(int threads, std::chrono::microseconds gathering, int64_t band_pixels)
+    : thread_count(limited(threads)),
+      gathering(gathering),
+      pixels_per_band(band_pixels < 1 ? 1 : band_pixels) {
     workers.reserve(static_cast<size_t>(thread_count - 1));
     for (int i = 1; i < thread_count; ++i)
         workers.emplace_back([this, i] { work(i); });

@@ -16,16 +16,24 @@
 class WorkPool {
   public:
     // How long tasks that must run together wait for their workers before they are called off.
-    static constexpr std::chrono::microseconds usual_gathering{200};
+    static constexpr std::chrono::microseconds usual_gathering{50};
+    // Pixels of work that pay for a band of their own: waking a thread and waiting for it costs
+    // about as much as working through some tens of thousands of pixels.
+    static constexpr int64_t usual_band_pixels = 65536;
 
     // Threads counted with the caller: 1 runs every task on the calling thread. Tests that
-    // must see tasks run together give a long gathering time.
-    explicit WorkPool(int threads, std::chrono::microseconds gathering = usual_gathering);
+    // must see tasks run together, and in bands on small pictures, give a long gathering time
+    // and few pixels per band.
+    explicit WorkPool(int threads, std::chrono::microseconds gathering = usual_gathering,
+                      int64_t band_pixels = usual_band_pixels);
     ~WorkPool();
     WorkPool(const WorkPool&) = delete;
     WorkPool& operator=(const WorkPool&) = delete;
 
     int threads() const { return thread_count; }
+    int64_t band_pixels() const { return pixels_per_band; }
+    // Bands that work of this many pixels is worth, at most threads().
+    int bands_for(int64_t pixels) const;
 
     // Runs task(0) … task(count − 1) (count at most 32767), tasks that do not wait for each
     // other, and returns when all have ended. The caller takes part: whatever no worker has taken
@@ -57,6 +65,7 @@ class WorkPool {
 
     int thread_count;
     std::chrono::microseconds gathering;
+    int64_t pixels_per_band;
     std::vector<std::thread> workers;
     std::mutex turn;
     // The job, written before the job word moves on; read only by a worker that has claimed a
@@ -92,7 +101,8 @@ class BandSignal {
 // The process's pool, made on first use with default_work_threads().
 WorkPool& work_pool();
 // Replaces the process's pool by one of `threads` threads (limited to 1…64).
-void set_work_threads(int threads, std::chrono::microseconds gathering = WorkPool::usual_gathering);
+void set_work_threads(int threads, std::chrono::microseconds gathering = WorkPool::usual_gathering,
+                      int64_t band_pixels = WorkPool::usual_band_pixels);
 // CFX_THREADS when it holds a number of 1…64, else the cores minus one, at least 1, at most 8.
 int default_work_threads();
 
@@ -107,15 +117,19 @@ struct RowBands {
     }
 };
 
-// As many bands as the pool has threads, each at least min_rows high, at least one.
-RowBands row_bands(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows);
+// As many bands as the pool has threads, each at least min_rows high, and no more than the
+// rows' pixels (row_pixels a row) hold the pool's band_pixels(); at least one.
+RowBands row_bands(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows,
+                   int64_t row_pixels);
 
-// Runs f(y0, y1) over rows lo…hi (inclusive) in bands of at least min_rows rows, one band per
-// thread; f must write nothing outside its rows that another band reads or writes.
+// Runs f(y0, y1) over rows lo…hi (inclusive) of row_pixels pixels each in bands as row_bands
+// cuts them, one band per thread; f must write nothing outside its rows that another band
+// reads or writes.
 template <typename F>
-void for_row_bands(WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows, const F& f) {
+void for_row_bands(WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows, int64_t row_pixels,
+                   const F& f) {
     if (hi < lo) return;
-    const RowBands b = row_bands(pool, lo, hi, min_rows);
+    const RowBands b = row_bands(pool, lo, hi, min_rows, row_pixels);
     if (b.bands == 1) {
         f(lo, hi);
         return;

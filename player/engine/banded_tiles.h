@@ -30,15 +30,14 @@ class BandedTiles {
   public:
     // The largest frame side the band lists can hold.
     static constexpr int32_t largest_side = 32767;
-    // Fewer pixels than this in a layer's tiles are drawn on the calling thread.
-    static constexpr int64_t least_pixels = 16384;
     // Rows a band has at least.
     static constexpr int32_t least_rows = 16;
 
     // Draws tiles 0…n−1 that place(begin, end, emit) gives (emit(ShiftedTile) for tiles begin…
     // end − 1 in order), all rows within lo…hi, with draw(ShiftedTile) in tile order per pixel.
-    // A tile with its shift is at most `reach` rows high. False, having drawn nothing, when the
-    // work is too small or a tile turns out higher: the caller then draws on its own thread.
+    // A tile with its shift is at most `reach` rows high; the tiles cover at most `pixels`
+    // pixels. False, having drawn nothing, when the work is too small for bands, a tile turns
+    // out higher or the threads do not come: the caller then draws on its own thread.
     template <typename Place, typename Draw>
     bool draw_in_order(WorkPool& pool, int32_t n, int64_t pixels, int32_t lo, int32_t hi,
                        int32_t reach, const Place& place, const Draw& draw);
@@ -73,8 +72,9 @@ class BandedTiles {
             p.x0 & ~crossing, p.x1 & ~near_top, p.y0, p.y1, p.sx0, p.sx1, p.sy0, p.sy1};
     }
 
-    // Cuts lo…hi into bands of at least min_rows; false when one band is all there is.
-    bool split(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows);
+    // Cuts lo…hi into bands of at least min_rows, as many as work of `pixels` pixels is worth;
+    // false when one band is all there is.
+    bool split(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows, int64_t pixels);
     std::vector<Packed>& list(int share, int band) {
         return lists[static_cast<size_t>(share) * static_cast<size_t>(bands.bands) +
                      static_cast<size_t>(band)];
@@ -89,8 +89,10 @@ class BandedTiles {
     BandSignal placed;  // bands that have placed their share of the tiles
 };
 
-inline bool BandedTiles::split(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows) {
-    bands = row_bands(pool, lo, hi, std::max(min_rows, least_rows));
+inline bool BandedTiles::split(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows,
+                               int64_t pixels) {
+    const int64_t rows = hi >= lo ? int64_t{hi} - lo + 1 : 1;
+    bands = row_bands(pool, lo, hi, std::max(min_rows, least_rows), (pixels + rows - 1) / rows);
     if (bands.bands < 2 || hi > largest_side) return false;
     band_of_row.resize(static_cast<size_t>(bands.rows));
     for (int b = 0; b < bands.bands; ++b) {
@@ -114,7 +116,7 @@ inline bool BandedTiles::split(const WorkPool& pool, int32_t lo, int32_t hi, int
 template <typename Place, typename Draw>
 bool BandedTiles::draw_in_order(WorkPool& pool, int32_t n, int64_t pixels, int32_t lo, int32_t hi,
                                 int32_t reach, const Place& place, const Draw& draw) {
-    if (pixels < least_pixels || n < 2 || !split(pool, lo, hi, reach)) return false;
+    if (n < 2 || !split(pool, lo, hi, reach, pixels)) return false;
     const int count = bands.bands;
     placed.reset();
     // One run for both steps, so that a busy machine, whose threads do not come together, costs
@@ -173,7 +175,7 @@ bool BandedTiles::draw_in_order(WorkPool& pool, int32_t n, int64_t pixels, int32
 template <typename Place, typename Draw>
 bool BandedTiles::draw_unordered(WorkPool& pool, int32_t n, int64_t pixels, int32_t lo, int32_t hi,
                                  const Place& place, const Draw& draw) {
-    if (pixels < least_pixels || !split(pool, lo, hi, least_rows)) return false;
+    if (!split(pool, lo, hi, least_rows, pixels)) return false;
     const int count = bands.bands;
     pool.run(count, [&](int share) {
         for (int b = 0; b < count; ++b)

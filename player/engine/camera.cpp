@@ -131,10 +131,10 @@ int Camera::move_by(double& dx, double& dy, bool force) {
     // Unbound: there is nothing to draw into.
     if (!view || !source) return 0;
     // Row by row from the source alone, so any bands give the same view.
-    const int32_t min_rows = std::max<int32_t>(16, 16384 / std::max<int32_t>(view->width, 1));
-    for_row_bands(work_pool(), 0, view->height - 1, min_rows, [&](int32_t first, int32_t last) {
-        view->mirror_tile_rows_from(*source, ix, iy, first, last);
-    });
+    for_row_bands(work_pool(), 0, view->height - 1, 16, view->width,
+                  [&](int32_t first, int32_t last) {
+                      view->mirror_tile_rows_from(*source, ix, iy, first, last);
+                  });
     shown_x = ix;
     shown_y = iy;
     return 1;

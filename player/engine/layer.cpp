@@ -154,12 +154,11 @@ void Layer::render(bool renew, bool moving) {
     if (fade && axis_x.clip_min <= axis_x.clip_max && axis_y.clip_min <= axis_y.clip_max) {
         // Pixel by pixel, so any bands give the same picture.
         const int32_t width = axis_x.clip_max - axis_x.clip_min + 1;
-        const int32_t min_rows = std::max(BandedTiles::least_rows,
-                                          static_cast<int32_t>(BandedTiles::least_pixels / width));
-        for_row_bands(
-            work_pool(), axis_y.clip_min, axis_y.clip_max, min_rows, [&](int32_t y0, int32_t y1) {
-                fade->apply_region(*output, *source, axis_x.clip_min, y0, axis_x.clip_max, y1);
-            });
+        for_row_bands(work_pool(), axis_y.clip_min, axis_y.clip_max, BandedTiles::least_rows, width,
+                      [&](int32_t y0, int32_t y1) {
+                          fade->apply_region(*output, *source, axis_x.clip_min, y0, axis_x.clip_max,
+                                             y1);
+                      });
     }
 }
 

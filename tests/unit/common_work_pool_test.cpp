@@ -54,23 +54,27 @@ TEST(WorkPool, TasksTogetherRunSideBySideOrNotAtAll) {
     }
 }
 
-TEST(WorkPool, RowBandsCoverTheRowsOnceAndKeepTheirHeight) {
+TEST(WorkPool, RowBandsCoverTheRowsOnceAndKeepTheirHeightAndWork) {
     const struct {
         int threads;
         int32_t lo, hi, min_rows;
+        int64_t row_pixels;  // the pool's bands have at least 1000 pixels
         int bands;
     } cases[] = {
-        {8, 0, 216, 8, 8}, {8, 0, 216, 30, 7}, {8, 5, 9, 8, 1}, {3, 10, 1000, 1, 3},
-        {1, 0, 999, 1, 1}, {8, 0, 0, 1, 1},    {8, 3, 2, 1, 1}, {4, 0, 15, 0, 4},
+        {8, 0, 216, 8, 1000, 8},   {8, 0, 216, 30, 1000, 7}, {8, 5, 9, 8, 1000, 1},
+        {3, 10, 1000, 1, 1000, 3}, {1, 0, 999, 1, 1000, 1},  {8, 0, 0, 1, 1000, 1},
+        {8, 3, 2, 1, 1000, 1},     {4, 0, 15, 0, 1000, 4},   {8, 0, 99, 1, 30, 3},
+        {8, 0, 99, 1, 9, 1},       {8, 0, 99, 1, 0, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.threads << " " << c.lo << "…" << c.hi);
-        WorkPool pool(c.threads);
-        const RowBands b = row_bands(pool, c.lo, c.hi, c.min_rows);
+        SCOPED_TRACE(testing::Message()
+                     << c.threads << " " << c.lo << "…" << c.hi << " " << c.row_pixels);
+        WorkPool pool(c.threads, WorkPool::usual_gathering, 1000);
+        const RowBands b = row_bands(pool, c.lo, c.hi, c.min_rows, c.row_pixels);
         EXPECT_EQ(b.bands, c.bands);
         std::vector<int> covered(static_cast<size_t>(c.hi >= c.lo ? c.hi - c.lo + 1 : 0));
         std::atomic<int> calls{0};
-        for_row_bands(pool, c.lo, c.hi, c.min_rows, [&](int32_t y0, int32_t y1) {
+        for_row_bands(pool, c.lo, c.hi, c.min_rows, c.row_pixels, [&](int32_t y0, int32_t y1) {
             calls.fetch_add(1);
             if (b.bands > 1) {
                 EXPECT_GE(y1 - y0 + 1, c.min_rows);

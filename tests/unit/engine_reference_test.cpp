@@ -683,7 +683,7 @@ class ReferenceModel : public ::testing::TestWithParam<int> {
     void SetUp() override {
         clock.install();
         test_clock = &clock;
-        set_work_threads(4, std::chrono::seconds(10));
+        set_work_threads(4, std::chrono::seconds(10), 2048);
     }
     void TearDown() override {
         test_clock = nullptr;

@@ -296,11 +296,13 @@ INSTANTIATE_TEST_SUITE_P(AllStyles, StyleTest, ::testing::Range(0, style_count))
 // Long enough for the tasks of a frame to come together on a busy machine, so that the frames
 // are drawn in bands and not on the calling thread alone.
 constexpr std::chrono::microseconds patient{10'000'000};
+// Pixels per band few enough for bands on the small pictures of the tests.
+constexpr int64_t small_bands = 2048;
 
 TEST(StyleFrames, MatchTheCheckedInHashes) {
     VirtualClock clock{90'000'000};
     clock.install();
-    set_work_threads(4, patient);
+    set_work_threads(4, patient, small_bands);
     const Picture source = synthetic_picture(400, 300);
     std::string table;
     bool all_match = true;
@@ -338,7 +340,7 @@ TEST(StyleFrames, MatchTheCheckedInHashes) {
 TEST(StyleFrames, ThreadedFramesEqualSingleThreadedOnes) {
     const Picture source = synthetic_picture(333, 217);
     auto frames_of = [&](int style, int threads) {
-        set_work_threads(threads, patient);
+        set_work_threads(threads, patient, small_bands);
         VirtualClock clock{70'000'000};
         clock.install();
         Scene tmpl;
