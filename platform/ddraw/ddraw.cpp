@@ -1,5 +1,6 @@
 #include "platform/ddraw/ddraw.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/ddraw/screen.h"
@@ -29,7 +30,7 @@ struct SurfaceState {
     // and whether they still hold what unlock_screen showed last.
     bool screen_locked = false;
     PixelView screen_view;
-    bool screen_kept = false;
+    std::vector<const uint8_t*> screen_kept;  // the memory of each block of pixels shown
     std::unique_ptr<DeviceContext> dc;
 
     size_t bytes() const { return size_t(pitch) * size_t(height); }
@@ -83,7 +84,7 @@ std::vector<std::shared_ptr<SurfaceState>> live_surfaces(DeviceState& d) {
 void lose_surfaces(DeviceState& d) {
     for (auto& s : live_surfaces(d)) {
         if (s->video) s->lost = true;
-        s->screen_kept = false;
+        s->screen_kept.clear();
     }
 }
 
@@ -220,7 +221,7 @@ HRESULT usable(const SurfaceState& s) {
 void show_front(SurfaceState& front, const Rect& changed) {
     DeviceState& d = *front.device;
     if (!d.screen || !d.exclusive || changed.empty()) return;
-    front.screen_kept = false;
+    front.screen_kept.clear();
     PixelView fb;
     if (!d.screen->lock_framebuffer(d.window, &fb)) return;
     Rect area = intersect_rect(intersect_rect(changed, front.bounds()), fb.bounds());
@@ -394,13 +395,13 @@ HRESULT Surface::lock_screen(SurfaceDesc* desc, bool* kept) {
     if (s.busy()) return DDERR_SURFACEBUSY;
     if (!d.screen || !d.exclusive) return DDERR_UNSUPPORTED;
     PixelView fb;
-    if (!d.screen->lock_framebuffer(d.window, &fb)) return DDERR_SURFACELOST;
+    if (!d.screen->lock_frame(d.window, &fb)) return DDERR_UNSUPPORTED;
     if (fb.width != s.width || fb.height != s.height || !(fb.layout == s.layout) ||
         fb.row_step <= 0) {
-        d.screen->unlock_framebuffer(d.window, Rect{});
+        d.screen->show_frame(d.window, Rect{});
         return DDERR_UNSUPPORTED;
     }
-    *kept = s.screen_kept && fb.top == s.screen_view.top && fb.row_step == s.screen_view.row_step;
+    *kept = std::find(s.screen_kept.begin(), s.screen_kept.end(), fb.top) != s.screen_kept.end();
     describe(s, desc);
     desc->flags |= DDSD_LPSURFACE;
     desc->pitch = int32_t(fb.row_step);
@@ -415,8 +416,13 @@ HRESULT Surface::unlock_screen(const Rect& changed) {
     DeviceState& d = *s.device;
     if (!s.screen_locked) return DDERR_NOTLOCKED;
     s.screen_locked = false;
-    s.screen_kept = true;
-    if (d.screen) d.screen->unlock_framebuffer(d.window, intersect_rect(changed, s.bounds()));
+    const uint8_t* shown = s.screen_view.top;
+    if (std::find(s.screen_kept.begin(), s.screen_kept.end(), shown) == s.screen_kept.end()) {
+        // A screen that keeps making new memory must not make this list grow without end.
+        if (s.screen_kept.size() >= 4) s.screen_kept.erase(s.screen_kept.begin());
+        s.screen_kept.push_back(shown);
+    }
+    if (d.screen) d.screen->show_frame(d.window, intersect_rect(changed, s.bounds()));
     return DD_OK;
 }
 

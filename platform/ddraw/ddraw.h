@@ -182,13 +182,14 @@ class Surface {
     // chain; override must be nullptr or the back buffer.
     HRESULT flip(Surface* override_surface, uint32_t flags);
     // A full-screen show's way onto the screen without the back buffer and the flip's copy: the
-    // screen's own pixels, to draw a frame straight into, and showing the part changed. Only the
-    // primary of a flip chain, and only while the screen's pixels are the mode's size and format
-    // (DDERR_UNSUPPORTED otherwise, e.g. a depth made in memory). desc receives the pixels as
-    // lock gives a surface's; *kept tells whether they still hold all that the last
-    // unlock_screen showed (nothing else of this object drew on the screen since, and the screen
-    // keeps the same memory). The surface is busy until unlock_screen; the front and the back
-    // buffer keep their memory as it was.
+    // screen's own pixels for the next frame (Screen::lock_frame), to draw it straight into, and
+    // showing the part changed. Only the primary of a flip chain, and only while the screen's
+    // pixels are the mode's size and format (DDERR_UNSUPPORTED otherwise, e.g. a depth made in
+    // memory, or a screen that shows nothing now). desc receives the pixels as lock gives a
+    // surface's; *kept tells whether they still hold what unlock_screen showed from the same
+    // memory last (nothing else of this object drew on the screen since; a screen may hand out
+    // more than one block of memory in turn). The surface is busy until unlock_screen; the front
+    // and the back buffer keep their memory as it was.
     HRESULT lock_screen(SurfaceDesc* desc, bool* kept);
     HRESULT unlock_screen(const Rect& changed);
 

@@ -51,6 +51,17 @@ class Screen {
     // changed; every successful lock is followed by one unlock.
     virtual bool lock_framebuffer(WindowHandle window, PixelView* view) = 0;
     virtual void unlock_framebuffer(WindowHandle window, const Rect& changed) = 0;
+
+    // The pixels of a full-screen window's next frame, and showing them. By default the
+    // framebuffer; a screen may hand out memory of its own, a different block from one frame to
+    // the next, so that a frame is drawn while the last one is still on its way to the screen.
+    // Every successful lock is followed by one show.
+    virtual bool lock_frame(WindowHandle window, PixelView* view) {
+        return lock_framebuffer(window, view);
+    }
+    virtual void show_frame(WindowHandle window, const Rect& changed) {
+        unlock_framebuffer(window, changed);
+    }
 };
 
 // The screen DirectDraw objects are made on. By default an SdlScreen (sdl_screen.h) made on

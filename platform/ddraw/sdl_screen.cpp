@@ -26,6 +26,7 @@ void SdlScreen::attach_window(WindowHandle window, SDL_Window* native) {
 }
 
 void SdlScreen::detach_window(WindowHandle window) {
+    frames_.forget(window);
     attached_.erase(window);
     had_focus_.erase(window);
 }
@@ -120,6 +121,7 @@ bool SdlScreen::enter_full_screen(WindowHandle window, int width, int height, in
 }
 
 void SdlScreen::leave_full_screen(WindowHandle window) {
+    frames_.forget(window);
     SDL_Window* native = native_of(window);
     if (native) SDL_SetWindowFullscreen(native, 0);
     had_focus_.erase(window);
@@ -174,6 +176,14 @@ void SdlScreen::unlock_framebuffer(WindowHandle window, const Rect& changed) {
     if (!native || changed.empty()) return;
     SDL_Rect r{changed.left, changed.top, changed.width(), changed.height()};
     SDL_UpdateWindowSurfaceRects(native, &r, 1);
+}
+
+bool SdlScreen::lock_frame(WindowHandle window, PixelView* view) {
+    return frames_.lock(window, native_of(window), view) || lock_framebuffer(window, view);
+}
+
+void SdlScreen::show_frame(WindowHandle window, const Rect& changed) {
+    if (!frames_.show(window, changed)) unlock_framebuffer(window, changed);
 }
 
 SdlScreen* default_sdl_screen() {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/ddraw/screen.h"
+#include "platform/ddraw/x11_frames.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -38,6 +39,9 @@ class SdlScreen : public Screen {
     bool client_rect(WindowHandle window, Rect* rect) override;
     bool lock_framebuffer(WindowHandle window, PixelView* view) override;
     void unlock_framebuffer(WindowHandle window, const Rect& changed) override;
+    // Under X, through images of the window's own (x11_frames.h).
+    bool lock_frame(WindowHandle window, PixelView* view) override;
+    void show_frame(WindowHandle window, const Rect& changed) override;
 
   private:
     SdlScreen() = default;
@@ -46,6 +50,7 @@ class SdlScreen : public Screen {
     std::map<WindowHandle, SDL_Window*> attached_;
     std::map<WindowHandle, bool> had_focus_;  // since the window went full screen
     std::map<WindowHandle, SDL_Surface*> locked_;
+    FullScreenFrames frames_;
 };
 
 // The SdlScreen that current_screen() falls back on, made on first use; nullptr without video.

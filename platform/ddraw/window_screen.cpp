@@ -1,5 +1,7 @@
 #include "platform/ddraw/window_screen.h"
 
+#include <SDL2/SDL.h>
+
 #include "platform/ddraw/sdl_screen.h"
 #include "platform/sdl/screen_windows.h"
 
@@ -23,6 +25,7 @@ bool WindowScreen::enter_full_screen(WindowHandle window, int width, int height,
 }
 
 void WindowScreen::leave_full_screen(WindowHandle window) {
+    frames_.forget(window);
     leave_window_full_screen(window);
 }
 
@@ -40,6 +43,22 @@ bool WindowScreen::lock_framebuffer(WindowHandle window, PixelView* view) {
 
 void WindowScreen::unlock_framebuffer(WindowHandle window, const Rect& changed) {
     unlock_window_pixels(window, changed);
+}
+
+bool WindowScreen::lock_frame(WindowHandle window, PixelView* view) {
+    // Only a top-level window whose client area is all of its native window.
+    auto* native = static_cast<SDL_Window*>(native_sdl_window(window));
+    Rect client;
+    int width = 0, height = 0;
+    if (native) SDL_GetWindowSize(native, &width, &height);
+    if (native && get_parent(window) == 0 && get_client_rect(window, &client) &&
+        client.width() == width && client.height() == height && frames_.lock(window, native, view))
+        return true;
+    return lock_framebuffer(window, view);
+}
+
+void WindowScreen::show_frame(WindowHandle window, const Rect& changed) {
+    if (!frames_.show(window, changed)) unlock_framebuffer(window, changed);
 }
 
 bool client_rect_on_screen(WindowHandle window, Rect* rect) {

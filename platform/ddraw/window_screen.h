@@ -5,6 +5,7 @@
 // install it with set_screen after open_screen.
 
 #include "platform/ddraw/screen.h"
+#include "platform/ddraw/x11_frames.h"
 
 class WindowScreen : public Screen {
   public:
@@ -17,6 +18,12 @@ class WindowScreen : public Screen {
     bool client_rect(WindowHandle window, Rect* rect) override;
     bool lock_framebuffer(WindowHandle window, PixelView* view) override;
     void unlock_framebuffer(WindowHandle window, const Rect& changed) override;
+    // Under X, through images of the window's own (x11_frames.h).
+    bool lock_frame(WindowHandle window, PixelView* view) override;
+    void show_frame(WindowHandle window, const Rect& changed) override;
+
+  private:
+    FullScreenFrames frames_;
 };
 
 // The window's client area in screen coordinates; false while the window is hidden.

@@ -1,7 +1,7 @@
 // The software DirectDraw on SDL's own screen: a windowed primary drawing into a real SDL window
-// framebuffer, and a full-screen flip chain. Runs on SDL's headless video driver as a unit test,
-// and under Xvfb (at 24 and 16 bits) as an integration test, where CFX_EXPECT_DEPTH tells the
-// server's depth.
+// framebuffer, a full-screen flip chain, and full-screen frames straight onto the screen. Runs on
+// SDL's headless video driver as a unit test, and under Xvfb (at 24 and 16 bits) as an integration
+// test, where CFX_EXPECT_DEPTH tells the server's depth.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "platform/ddraw/sdl_screen.h"
 #include "platform/ddraw/window_screen.h"
 #include "platform/sdl/screen_windows.h"
+#include "tests/support/x11_window_pixel.h"
 
 namespace {
 
@@ -185,6 +186,72 @@ TEST_F(SdlDirectDrawTest, FullScreenFlipShowsTheBackBuffer) {
     dd.reset();
     pump();
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
+// A full-screen show's frames straight onto the screen: on a 32-bit X screen through two images
+// in turn, each keeping what was drawn into it, and the last one sent is what the window shows;
+// elsewhere through the window's one framebuffer.
+TEST_F(SdlDirectDrawTest, FramesStraightOntoTheScreenGoThroughImagesInTurn) {
+    std::unique_ptr<DirectDraw> dd;
+    ASSERT_EQ(direct_draw_create_ex(&dd), DD_OK);
+    ASSERT_EQ(dd->set_cooperative_level(window_handle, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    pump();
+    SurfaceDesc desc;
+    desc.size = DDSURFACEDESC2_SIZE;
+    ASSERT_EQ(dd->get_display_mode(&desc), DD_OK);
+    const bool x11_images = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 &&
+                            desc.pixel_format.rgb_bit_count == 32;
+    desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.back_buffer_count = 1;
+    desc.caps.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    std::unique_ptr<Surface> primary;
+    ASSERT_EQ(dd->create_surface(desc, &primary), DD_OK);
+    ASSERT_TRUE(pump_until([&] { return dd->test_cooperative_level() == DD_OK; }));
+    ASSERT_EQ(dd->restore_all_surfaces(), DD_OK);
+
+    // Fills the next frame's pixels with one colour and shows them; the memory, whether it was
+    // kept and the colour its corners held before come back.
+    auto frame = [&](uint32_t rgb, bool* kept, uint32_t* held) -> void* {
+        SurfaceDesc lent;
+        lent.size = DDSURFACEDESC2_SIZE;
+        EXPECT_EQ(primary->lock_screen(&lent, kept), DD_OK);
+        if (!lent.surface) return nullptr;
+        PixelLayout layout;
+        EXPECT_TRUE(make_layout(int(lent.pixel_format.rgb_bit_count), lent.pixel_format.r_bit_mask,
+                                lent.pixel_format.g_bit_mask, lent.pixel_format.b_bit_mask,
+                                &layout));
+        const PixelView view{static_cast<uint8_t*>(lent.surface), int(lent.width), int(lent.height),
+                             lent.pitch, layout};
+        const uint32_t corner = read_pixel(view, 0, 0);
+        *held = corner == read_pixel(view, view.width - 1, view.height - 1)
+                    ? decode_rgb(layout, corner)
+                    : 0xFFFFFFFF;
+        fill_pixels(view, view.bounds(), encode_rgb(layout, rgb));
+        EXPECT_EQ(primary->unlock_screen(view.bounds()), DD_OK);
+        return lent.surface;
+    };
+    bool kept = false;
+    uint32_t held = 0;
+    void* first = frame(0xFF0000, &kept, &held);
+    EXPECT_FALSE(kept);
+    void* second = frame(0x00FF00, &kept, &held);
+    void* third = frame(0x0000FF, &kept, &held);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(first, third);
+    if (x11_images) {
+        EXPECT_NE(first, second);
+        EXPECT_EQ(held, 0xFF0000u);  // the first image, as the first frame left it
+    } else {
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(held, 0x00FF00u);
+    }
+    // Once the next frame may be drawn into the image sent last, the server has shown it.
+    frame(0x0000FF, &kept, &held);
+    frame(0x0000FF, &kept, &held);
+    if (x11_images) {
+        EXPECT_EQ(x11_window_pixel(window, 3, 3) & 0xFFFFFF, 0x0000FFu);
+    }
+    EXPECT_EQ(primary->flip(nullptr, 0), DD_OK);  // nothing stays busy
 }
 
 TEST_F(SdlDirectDrawTest, ModesTheMonitorHasChangeTheModeAndOthersFail) {
