@@ -64,7 +64,8 @@ RowBands row_bands(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_row
 
 int WorkPool::bands_for(int64_t pixels) const {
     const int64_t bands = pixels / pixels_per_band;
-    return bands < 1 ? 1 : bands > thread_count ? thread_count : static_cast<int>(bands);
+    const int most = usable();
+    return bands < 1 ? 1 : bands > most ? most : static_cast<int>(bands);
 }
 
 namespace {
@@ -93,7 +94,8 @@ bool spin_briefly(const Ready& ready,
 WorkPool::WorkPool(int threads, std::chrono::microseconds gathering, int64_t band_pixels)
     : thread_count(limited(threads)),
       gathering(gathering),
-      pixels_per_band(band_pixels < 1 ? 1 : band_pixels) {
+      pixels_per_band(band_pixels < 1 ? 1 : band_pixels),
+      usable_threads(thread_count) {
     workers.reserve(static_cast<size_t>(thread_count - 1));
     for (int i = 1; i < thread_count; ++i)
         workers.emplace_back([this, i] { work(i); });
@@ -145,6 +147,7 @@ bool WorkPool::run_erased(int count, void (*fn)(const void*, int), const void* t
     job_word.store(job << job_shift | (together ? together_bit : 0) | uint64_t(count),
                    std::memory_order_release);
     job_word.notify_all();
+    const auto start = std::chrono::steady_clock::now();
     if (together) {
         const uint64_t all = job << job_shift | uint64_t(count - 1);
         const bool came =
@@ -154,6 +157,7 @@ bool WorkPool::run_erased(int count, void (*fn)(const void*, int), const void* t
         gate.notify_all();
         if (!came) {
             claims.store((job + 1) << job_shift, std::memory_order_release);
+            cut_threads();
             return false;
         }
         fn(task, 0);
@@ -163,13 +167,41 @@ bool WorkPool::run_erased(int count, void (*fn)(const void*, int), const void* t
             finish();
         }
     }
+    const auto own_end = std::chrono::steady_clock::now();
     auto done = [this] { return remaining.load(std::memory_order_acquire) == 0; };
-    if (spin_briefly(done)) return true;
-    for (int left = remaining.load(std::memory_order_acquire); left != 0;
-         left = remaining.load(std::memory_order_acquire)) {
-        remaining.wait(left, std::memory_order_acquire);
+    if (!spin_briefly(done)) {
+        for (int left = remaining.load(std::memory_order_acquire); left != 0;
+             left = remaining.load(std::memory_order_acquire)) {
+            remaining.wait(left, std::memory_order_acquire);
+        }
     }
+    // Waiting much longer for the others than working oneself: they do not get a core.
+    const auto waited = std::chrono::steady_clock::now() - own_end;
+    if (waited > 4 * (own_end - start) + std::chrono::microseconds(100)) cut_threads();
     return true;
+}
+
+void WorkPool::cut_threads() {
+    if (patient()) return;
+    const int usable = usable_threads.load(std::memory_order_relaxed);
+    usable_threads.store(usable > 1 ? usable / 2 : 1, std::memory_order_relaxed);
+    last_change.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                      std::memory_order_relaxed);
+}
+
+int WorkPool::usable() const {
+    int n = usable_threads.load(std::memory_order_relaxed);
+    if (n < thread_count) {
+        // A thread more after a quiet while, to find out whether the machine has room again.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        const auto since =
+            std::chrono::steady_clock::duration(now - last_change.load(std::memory_order_relaxed));
+        if (since > std::chrono::milliseconds(500)) {
+            usable_threads.store(++n, std::memory_order_relaxed);
+            last_change.store(now, std::memory_order_relaxed);
+        }
+    }
+    return n;
 }
 
 void WorkPool::work(int index) {

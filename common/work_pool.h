@@ -23,7 +23,7 @@ class WorkPool {
 
     // Threads counted with the caller: 1 runs every task on the calling thread. Tests that
     // must see tasks run together, and in bands on small pictures, give a long gathering time
-    // and few pixels per band.
+    // (a second or more: such a pool never gives up threads) and few pixels per band.
     explicit WorkPool(int threads, std::chrono::microseconds gathering = usual_gathering,
                       int64_t band_pixels = usual_band_pixels);
     ~WorkPool();
@@ -32,7 +32,8 @@ class WorkPool {
 
     int threads() const { return thread_count; }
     int64_t band_pixels() const { return pixels_per_band; }
-    // Bands that work of this many pixels is worth, at most threads().
+    // Bands that work of this many pixels is worth, at most the threads that get a core: runs
+    // whose workers come late or not at all halve them, and a quiet half second adds one back.
     int bands_for(int64_t pixels) const;
 
     // Runs task(0) … task(count − 1) (count at most 32767), tasks that do not wait for each
@@ -62,6 +63,9 @@ class WorkPool {
     void work(int index);
     bool claim(uint64_t job, int count, int& index);
     void finish();
+    void cut_threads();
+    bool patient() const { return gathering >= std::chrono::seconds(1); }
+    int usable() const;
 
     int thread_count;
     std::chrono::microseconds gathering;
@@ -81,6 +85,9 @@ class WorkPool {
     // Tasks together: the job's number << 2 | 0 while gathering, 1 to go, 2 called off.
     std::atomic<uint64_t> gate{0};
     std::atomic<int> remaining{0};  // tasks not yet ended
+    // The threads that bands_for hands out, and when that last changed (steady clock ticks).
+    mutable std::atomic<int> usable_threads;
+    mutable std::atomic<int64_t> last_change{0};
 };
 
 // A count that one band raises and its neighbour waits for: the waiting band spins a little,
