@@ -207,9 +207,10 @@ int WorkPool::usable() const {
 void WorkPool::work(int index) {
     uint64_t seen = 0;
     for (;;) {
-        // Frames come as quick runs of jobs: spin a little before sleeping until the next.
+        // The next job of a frame often follows within microseconds: spin a very little before
+        // sleeping, since every worker's spinning is CPU the show pays for at its default pace.
         auto moved = [&] { return job_word.load(std::memory_order_acquire) != seen; };
-        if (!spin_briefly(moved)) {
+        if (!spin_briefly(moved, std::chrono::microseconds(3))) {
             for (uint64_t now = job_word.load(std::memory_order_acquire); now == seen;
                  now = job_word.load(std::memory_order_acquire)) {
                 job_word.wait(seen, std::memory_order_acquire);
