@@ -45,11 +45,15 @@ class PointerKept {
 };
 
 // A window covering the desktop at the X screen's own size goes over every monitor; other sizes
-// are modes of one monitor.
-bool covers_whole_screen(const ScreenWindow& window, int width, int height, int refresh_rate) {
+// and rates are modes of one monitor. The rate the desktop runs at is no change of mode: a show
+// asks for the current mode with it wherever the server tells a rate (a real monitor, XWayland).
+bool covers_whole_screen(const ScreenWindow& window, int width, int height, int refresh_rate,
+                         int desktop_rate) {
     Display* display = own_display();
-    if (!window.covers_desktop || !screen_state().x11 || !display || refresh_rate != 0)
+    if (!window.covers_desktop || !screen_state().x11 || !display ||
+        (refresh_rate != 0 && refresh_rate != desktop_rate)) {
         return false;
+    }
     // Asked of the server: the size Xlib keeps from the connection's start may be old.
     Window root = 0;
     int x = 0, y = 0;
@@ -88,7 +92,7 @@ bool enter_window_full_screen(WindowHandle handle, int width, int height, int re
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
     const PointerKept pointer;
     int result = 0;
-    if (covers_whole_screen(*window, width, height, refresh_rate)) {
+    if (covers_whole_screen(*window, width, height, refresh_rate, desktop.refresh_rate)) {
         cover_screen(*window, width, height);
     } else if (width == desktop.w && height == desktop.h &&
                (refresh_rate == 0 || refresh_rate == desktop.refresh_rate)) {

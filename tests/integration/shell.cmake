@@ -36,3 +36,12 @@ foreach(case sound_race resize)
     LABELS integration TIMEOUT 300 FIXTURES_REQUIRED shell_pack
     ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>;CFX_FRAME_WATCH=$<TARGET_FILE:shell_frame_watch>")
 endforeach()
+# The player through XWayland under a headless Wayland compositor. Skipped where weston or
+# XWayland is missing.
+foreach(case windowed preview saver)
+  add_test(NAME shell_xwayland_${case}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/xwayland_test.sh ${case})
+  set_tests_properties(shell_xwayland_${case} PROPERTIES
+    LABELS integration TIMEOUT 120 FIXTURES_REQUIRED shell_pack SKIP_RETURN_CODE 77
+    ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>")
+endforeach()

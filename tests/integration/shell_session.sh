@@ -51,24 +51,7 @@ end_session() {
 # start_session <depth> [<width>x<height>]
 start_session() {
     local depth=$1 size=${2:-1024x768}
-    session_work=$(mktemp -d)
-    trap end_session EXIT
-    trap 'exit 1' TERM INT HUP
-    mkdir -p "$session_work/runtime" "$session_work/home/.config" "$session_work/home/.local/share"
-    chmod 700 "$session_work/runtime"
-    export XDG_RUNTIME_DIR="$session_work/runtime"
-    export HOME="$session_work/home"
-    export XDG_CONFIG_HOME="$session_work/home/.config"
-    export XDG_DATA_HOME="$session_work/home/.local/share"
-    export XDG_CURRENT_DESKTOP=
-    unset XDG_CONFIG_DIRS
-    export SDL_VIDEODRIVER=x11
-    export SDL_AUDIODRIVER=dummy
-    export ALSOFT_DRIVERS=null
-    # SDL's X11 start-up keeps a D-Bus buffer for the life of the process, which the leak checker
-    # of sanitizer builds would otherwise count.
-    printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$session_work/lsan.supp"
-    export LSAN_OPTIONS="suppressions=$session_work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    session_folders
 
     Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset \
         3>"$session_work/display" 2>"$session_work/xvfb.log" &
@@ -88,6 +71,34 @@ start_session() {
         fail "openbox did not start"
     }
 
+    session_pack
+}
+
+# session_folders: the session's own folder, runtime, home and configuration folders, and the
+# environment that points the programs there; the exit trap that ends the session.
+session_folders() {
+    session_work=$(mktemp -d)
+    trap end_session EXIT
+    trap 'exit 1' TERM INT HUP
+    mkdir -p "$session_work/runtime" "$session_work/home/.config" "$session_work/home/.local/share"
+    chmod 700 "$session_work/runtime"
+    export XDG_RUNTIME_DIR="$session_work/runtime"
+    export HOME="$session_work/home"
+    export XDG_CONFIG_HOME="$session_work/home/.config"
+    export XDG_DATA_HOME="$session_work/home/.local/share"
+    export XDG_CURRENT_DESKTOP=
+    unset XDG_CONFIG_DIRS
+    export SDL_VIDEODRIVER=x11
+    export SDL_AUDIODRIVER=dummy
+    export ALSOFT_DRIVERS=null
+    # SDL's X11 start-up keeps a D-Bus buffer for the life of the process, which the leak checker
+    # of sanitizer builds would otherwise count.
+    printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$session_work/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$session_work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+}
+
+# session_pack: the session's pack, copied from the fixture pack with the programs just built.
+session_pack() {
     pack="$session_work/pack"
     cp -r "$CFX_FIXTURE_PACK" "$pack"
     cp "$CFX_BUILD/player/main/cfxplayer" "$pack/1/cfxplayer"
