@@ -7,11 +7,13 @@
 #include "platform/ddraw/x11_desktop.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/sdl_pixel_format.h"
+#include "platform/sdl/x11_palette.h"
 
 std::unique_ptr<SdlScreen> SdlScreen::create() {
     // Must be set before the first window surface is made.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    use_palette_visual();
     std::unique_ptr<SdlScreen> screen(new SdlScreen());
     screen->desktop_mode();  // tells GDI the screen's size and depth
     return screen;
@@ -22,6 +24,7 @@ SdlScreen::~SdlScreen() {
 }
 
 void SdlScreen::attach_window(WindowHandle window, SDL_Window* native) {
+    give_fixed_palette(native);
     attached_[window] = native;
 }
 
@@ -41,7 +44,7 @@ ScreenMode SdlScreen::desktop_mode() {
     SDL_DisplayMode m;
     if (SDL_GetDesktopDisplayMode(0, &m) == 0) {
         PixelLayout layout;
-        if (layout_of_sdl_format(m.format, &layout)) {
+        if (layout_of_sdl_format(window_pixel_format(m.format), &layout)) {
             mode = ScreenMode{m.w, m.h, layout.bits_per_pixel, m.refresh_rate, layout};
         } else {
             mode.width = m.w;

@@ -3,6 +3,10 @@
 #include <SDL2/SDL.h>
 
 bool layout_of_sdl_format(uint32_t sdl_format, PixelLayout* layout) {
+    if (sdl_format == SDL_PIXELFORMAT_INDEX8) {
+        *layout = layout_palette8();
+        return true;
+    }
     int bits = 0;
     Uint32 r = 0, g = 0, b = 0, a = 0;
     if (SDL_ISPIXELFORMAT_INDEXED(sdl_format) || SDL_BYTESPERPIXEL(sdl_format) < 2 ||

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sdl/screen_state.h"
+#include "platform/sdl/x11_palette.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/virtual_keys.h"
 #include "platform/window/window_state.h"
@@ -267,6 +268,7 @@ bool open_screen() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    use_palette_visual();
     state.driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     state.x11 = state.driver == "x11";
     if (state.x11) {
@@ -282,7 +284,7 @@ bool open_screen() {
     state.open = true;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        int bits = int(SDL_BITSPERPIXEL(mode.format));
+        int bits = int(SDL_BITSPERPIXEL(window_pixel_format(mode.format)));
         note_screen_caps(mode.w, mode.h, bits == 24 ? 32 : bits);
     }
     set_window_backend(&backend);

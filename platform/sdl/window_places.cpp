@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/sdl/screen_state.h"
+#include "platform/sdl/x11_palette.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window_backend.h"
 
@@ -59,6 +60,7 @@ bool make_native(ScreenWindow& window) {
                                   std::max(1, window.rect.height()), flags);
     if (window.covers_desktop) SDL_ResetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT);
     if (!window.sdl) return false;
+    give_fixed_palette(window.sdl);
     SDL_SetWindowData(window.sdl, "cfx", reinterpret_cast<void*>(uintptr_t(window.handle)));
     set_native_window(window.handle, window.sdl);
     apply_style(window);
