@@ -1,6 +1,6 @@
-# The display's windowed and full-screen shows on a real X server (Xvfb with openbox) at 24 and
-# 16 bits.
-foreach(depth 24 16)
+# The display's windowed and full-screen shows on a real X server (Xvfb with openbox) at 24, 16
+# and 8 bits.
+foreach(depth 24 16 8)
   add_test(NAME display_xvfb_${depth}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/platform_ddraw_xvfb.sh
             $<TARGET_FILE:display_sdl_test> ${depth})

@@ -1,6 +1,6 @@
-# The software DirectDraw on a real X server (Xvfb with openbox) at 24 and 16 bits, and with a
-# second monitor mode for a real mode change.
-foreach(depth 24 16)
+# The software DirectDraw on a real X server (Xvfb with openbox) at 24, 16 and 8 bits, and with
+# a second monitor mode for a real mode change.
+foreach(depth 24 16 8)
   add_test(NAME platform_ddraw_xvfb_${depth}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/integration/platform_ddraw_xvfb.sh
             $<TARGET_FILE:platform_ddraw_sdl_test> ${depth})

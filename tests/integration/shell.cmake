@@ -1,6 +1,6 @@
 # End-to-end tests of the player: the real cfxplayer and cfxsound on Xvfb with openbox, at 24 and
-# 16 bits, driven with xdotool and checked in screenshots. The default pack is made once; every
-# test copies it into a folder of its own.
+# 16 bits (one case at 8), driven with xdotool and checked in screenshots. The default pack is
+# made once; every test copies it into a folder of its own.
 add_executable(shell_preview_host ${CMAKE_CURRENT_LIST_DIR}/shell_preview_host.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(shell_preview_host PRIVATE X11::X11)
@@ -27,6 +27,12 @@ foreach(case exit_codes error_box bad_movies windowed mode_change small_screen s
       ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_PREVIEW_HOST=$<TARGET_FILE:shell_preview_host>;CFX_POST_MESSAGE=$<TARGET_FILE:shell_post_message>;CFX_FRAME_WATCH=$<TARGET_FILE:shell_frame_watch>;CFX_UPLOAD_COUNTER=$<TARGET_FILE:cfx_x_upload_counter>")
   endforeach()
 endforeach()
+# An 8-bit screen with a palette.
+add_test(NAME shell_show_palette_8
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_show_test.sh palette 8)
+set_tests_properties(shell_show_palette_8 PROPERTIES
+  LABELS integration TIMEOUT 300 FIXTURES_REQUIRED shell_pack
+  ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_FRAME_WATCH=$<TARGET_FILE:shell_frame_watch>")
 
 # The player as a screen-saver host's display mode, in windows of the test's own.
 foreach(case sound_race resize)

@@ -10,6 +10,9 @@
 set -u
 session_work=
 session_pids=()
+# The screenshots' options: on an 8-bit screen every window has a colormap of its own, and
+# import reads each window through its own instead of all through the root window's.
+shot_options=()
 
 fail() {
     echo "FAIL: $*" >&2
@@ -61,6 +64,7 @@ start_session() {
         fail "Xvfb did not start"
     }
     export DISPLAY=":$(head -n1 "$session_work/display")"
+    [ "$depth" = 8 ] && shot_options=(-descend)
     # openbox names itself before it manages windows, and a window mapped in between is never
     # mapped; its start-up command runs only once it has taken over.
     openbox --sm-disable --startup "touch '$session_work/wm-ready'" \
@@ -170,7 +174,7 @@ wait_window() {
 # shot <name>: a screenshot of the whole screen into the session folder; prints its path.
 shot() {
     local file="$session_work/$1.png"
-    import -window root "$file" 2>/dev/null || fail "no screenshot"
+    import -window root "${shot_options[@]}" "$file" 2>/dev/null || fail "no screenshot"
     echo "$file"
 }
 
@@ -326,7 +330,7 @@ shot_picture() {
     for ((i = 0; i < 5; i++)); do
         wait_picture "$@" || return 1
         picture_shot="$session_work/waiting.png"
-        import -window root "$picture_shot" 2>/dev/null &&
+        import -window root "${shot_options[@]}" "$picture_shot" 2>/dev/null &&
             [ "$(colour_count "$picture_shot" "$1")" -gt "${3:-100}" ] && return 0
     done
     return 1

@@ -565,17 +565,19 @@ info_line_width() {
         }'
 }
 
-# depth_test_seen <screenshot>: the seven bands of the depth test fill the screen (falling grey,
-# black, red, green and blue ramps, black, rising grey); what was seen in depth_bands.
+# depth_test_seen <screenshot> [<x> <y> <w> <h>]: the seven bands of the depth test fill the
+# screen (or that area of it): falling grey, black, red, green and blue ramps, black, rising grey;
+# what was seen in depth_bands.
 depth_test_seen() {
-    band() { echo $(((2 * $1 + 1) * sh / 14)); }
+    local ax=${2:-0} ay=${3:-0} aw=${4:-$sw} ah=${5:-$sh}
+    band() { echo $((ay + (2 * $1 + 1) * ah / 14)); }
     local bright dark red green blue rising
-    bright=$(pixel_at "$1" 4 "$(band 0)")
-    dark=$(pixel_at "$1" $((sw - 4)) "$(band 0)")
-    red=$(pixel_at "$1" $((sw - 4)) "$(band 2)")
-    green=$(pixel_at "$1" $((sw - 4)) "$(band 3)")
-    blue=$(pixel_at "$1" $((sw - 4)) "$(band 4)")
-    rising=$(pixel_at "$1" $((sw - 4)) "$(band 6)")
+    bright=$(pixel_at "$1" $((ax + 4)) "$(band 0)")
+    dark=$(pixel_at "$1" $((ax + aw - 4)) "$(band 0)")
+    red=$(pixel_at "$1" $((ax + aw - 4)) "$(band 2)")
+    green=$(pixel_at "$1" $((ax + aw - 4)) "$(band 3)")
+    blue=$(pixel_at "$1" $((ax + aw - 4)) "$(band 4)")
+    rising=$(pixel_at "$1" $((ax + aw - 4)) "$(band 6)")
     depth_bands="$bright $dark $red $green $blue $rising"
     perl -e '
         sub rgb { $_[0] =~ /^(\d+),(\d+),(\d+)$/ or die; return ($1, $2, $3) }
@@ -1114,6 +1116,86 @@ test_signals() {
     kill -TERM "$player_pid"
     expect_no_box 0
     [ -z "$(link_files_of "$player_pid")" ] || fail "the preview left $(link_files_of "$player_pid")"
+}
+
+# palette_colours_only <screenshot> <region WxH+X+Y>: every colour in the region is an entry of
+# the fixed palette (red and green of 3 bits, blue of 2, each widened to 8 by repeating its bits).
+palette_colours_only() {
+    convert "$1" -crop "$2" +repage -depth 8 txt:- | perl -ne '
+        BEGIN { for $v (0..7) { $rg{($v << 5) | ($v << 2) | ($v >> 1)} = 1 }
+                for $v (0..3) { $b{$v * 85} = 1 } }
+        next unless /^\d+,\d+: \((\d+),(\d+),(\d+)/;
+        next if $rg{$1} && $rg{$2} && $b{$3};
+        print "$1,$2,$3\n"; exit 1'
+}
+
+# colormap_installed <window>: the window's colormap is the one the screen shows.
+colormap_installed() {
+    xwininfo -all -id "$1" | grep -q 'Colormap: .*(installed)'
+}
+
+# An 8-bit screen with a palette: the windowed show and the screen saver show the picture in the
+# fixed palette, rows straight.
+test_palette() {
+    note "the windowed show"
+    write_settings
+    write_supercfg 1 20 30 1 0
+    start_player /w
+    wait_window "$title" 30 || fail "no show window: $(cat "$session_work/player.err")"
+    local window=$found_window
+    placed_window "$window"
+    read -r x y w h <<<"$placed"
+    note "window at $x $y, $w x $h"
+    local region="$((w - 2))x$((h - 30))+$((x + 1))+$((y + 25))"
+    shot_picture "$region" 30 40 || fail "no picture in the window"
+    palette_colours_only "$picture_shot" "$region" >"$session_work/strays" ||
+        fail "a colour outside the fixed palette: $(cat "$session_work/strays")"
+    colormap_installed "$window" || fail "the window's colormap is not the screen's"
+    focus "$window"
+    xdotool key --window "$window" Escape
+    expect_no_box 0
+
+    note "the windowed show's depth test: straight bands across the client area"
+    write_settings show_depth_test=1
+    start_player /w
+    wait_window "$title" 30 || fail "no show window"
+    window=$found_window
+    # A still picture: the window is looked at until it shows the bands where it stands.
+    local tries bar=20  # the menu bar above the client area
+    for ((tries = 0; tries < 20; tries++)); do
+        read -r x y w h < <(window_geometry "$window")
+        [ "$w" -gt 100 ] &&
+            depth_test_seen "$(shot depth-window)" "$x" $((y + bar)) "$w" $((h - bar)) && break
+        sleep 0.5
+    done
+    [ $tries -lt 20 ] || fail "depth test bands wrong in the window: $depth_bands"
+    focus "$window"
+    xdotool key --window "$window" Escape
+    expect_no_box 0
+
+    note "the screen saver"
+    saver_session max_mouse_move=2
+    read -r sw sh < <(screen_size)
+    region="400x400+$((sw / 2 - 200))+$((sh / 2 - 200))"
+    shot_picture "$region" 30 40 || fail "no picture on the screen"
+    palette_colours_only "$picture_shot" "$region" >"$session_work/strays" ||
+        fail "a colour outside the fixed palette: $(cat "$session_work/strays")"
+    colormap_installed "$saver_window" || fail "the screen saver's colormap is not the screen's"
+    xdotool key Escape
+    ends_soon "Esc did not end it"
+
+    note "the screen saver's depth test"
+    # Few colours in the middle of the screen: not a picture for saver_session to wait on.
+    write_settings max_mouse_move=2 fullscrn_blt_mode=1 show_depth_test=1
+    start_player /s
+    wait_window "$title" 30 || fail "no screen saver window"
+    for ((tries = 0; tries < 20; tries++)); do
+        depth_test_seen "$(shot depth-test)" && break
+        sleep 0.5
+    done
+    [ $tries -lt 20 ] || fail "depth test bands wrong: $depth_bands"
+    xdotool key Escape
+    ends_soon "Esc did not end it"
 }
 
 case "$case_name" in

@@ -6,5 +6,5 @@ cfx_test(display_device_test LABEL unit SOURCES unit/display_device_test.cpp LIB
   ENV SDL_VIDEODRIVER=dummy)
 cfx_test(display_frame_test LABEL unit SOURCES unit/display_frame_test.cpp LIBS cfx_display
   ENV SDL_VIDEODRIVER=dummy)
-cfx_test(display_sdl_test LABEL unit SOURCES unit/display_sdl_test.cpp LIBS cfx_display
-  ENV SDL_VIDEODRIVER=dummy)
+cfx_test(display_sdl_test LABEL unit SOURCES unit/display_sdl_test.cpp support/sdl_shown_colour.cpp
+  LIBS cfx_display ENV SDL_VIDEODRIVER=dummy)

@@ -11,6 +11,7 @@
 #include "player/display/display_state.h"
 #include "player/startup/startup_state.h"
 #include "tests/unit/display_test_support.h"
+#include "tests/support/sdl_shown_colour.h"
 
 using namespace display_test;
 
@@ -51,22 +52,13 @@ class DisplayOnSdl : public ::testing::Test {
             SDL_Delay(5);
         }
     }
-    // The colour the framebuffer shows, and a colour as the framebuffer would show it.
-    uint32_t shown(int x, int y) {
-        SDL_Surface* fb = SDL_GetWindowSurface(native);
-        if (!fb || x >= fb->w || y >= fb->h) return 0xFFFFFFFF;
-        SDL_LockSurface(fb);
-        const uint8_t* p =
-            static_cast<const uint8_t*>(fb->pixels) + y * fb->pitch + x * fb->format->BytesPerPixel;
-        uint32_t v = 0;
-        std::memcpy(&v, p, fb->format->BytesPerPixel);
-        SDL_UnlockSurface(fb);
-        Uint8 r, g, b;
-        SDL_GetRGB(v, fb->format, &r, &g, &b);
-        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-    }
+    // The colour the framebuffer shows, and a colour as the framebuffer would show it (a
+    // palettised one through the layer's fixed palette).
+    uint32_t shown(int x, int y) { return shown_colour(native, x, y); }
     uint32_t as_shown(uint32_t rgb) {
         SDL_Surface* fb = SDL_GetWindowSurface(native);
+        if (SDL_ISPIXELFORMAT_INDEXED(fb->format->format))
+            return palette_colour(uint8_t(encode_rgb(layout_palette8(), rgb)));
         Uint32 v = SDL_MapRGB(fb->format, rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF);
         Uint8 r, g, b;
         SDL_GetRGB(v, fb->format, &r, &g, &b);

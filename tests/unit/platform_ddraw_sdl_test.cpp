@@ -1,7 +1,7 @@
 // The software DirectDraw on SDL's own screen: a windowed primary drawing into a real SDL window
 // framebuffer, a full-screen flip chain, and full-screen frames straight onto the screen. Runs on
-// SDL's headless video driver as a unit test, and under Xvfb (at 24 and 16 bits) as an integration
-// test, where CFX_EXPECT_DEPTH tells the server's depth.
+// SDL's headless video driver as a unit test, and under Xvfb (at 24, 16 and 8 bits) as an
+// integration test, where CFX_EXPECT_DEPTH tells the server's depth.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,9 @@
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/sdl_screen.h"
 #include "platform/ddraw/window_screen.h"
+#include "platform/gdi/sdl_pixel_format.h"
 #include "platform/sdl/screen_windows.h"
+#include "tests/support/sdl_shown_colour.h"
 #include "tests/support/x11_window_pixel.h"
 
 namespace {
@@ -53,20 +55,7 @@ class SdlDirectDrawTest : public ::testing::Test {
         return false;
     }
     // The colour the window's framebuffer shows at a point, 0x00RRGGBB.
-    uint32_t shown(int x, int y) {
-        SDL_Surface* fb = SDL_GetWindowSurface(window);
-        EXPECT_NE(fb, nullptr);
-        if (!fb || x >= fb->w || y >= fb->h) return 0xFFFFFFFF;
-        SDL_LockSurface(fb);
-        const uint8_t* p =
-            static_cast<const uint8_t*>(fb->pixels) + y * fb->pitch + x * fb->format->BytesPerPixel;
-        uint32_t v = 0;
-        std::memcpy(&v, p, fb->format->BytesPerPixel);
-        SDL_UnlockSurface(fb);
-        Uint8 r, g, b;
-        SDL_GetRGB(v, fb->format, &r, &g, &b);
-        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-    }
+    uint32_t shown(int x, int y) { return shown_colour(window, x, y); }
     static uint32_t pixel_of(const DDPixelFormat& f, uint32_t rgb) {
         PixelLayout layout;
         EXPECT_TRUE(
@@ -81,18 +70,22 @@ class SdlDirectDrawTest : public ::testing::Test {
 TEST_F(SdlDirectDrawTest, DesktopModeAndFramebufferFollowTheScreensDepth) {
     ScreenMode desktop = screen->desktop_mode();
     EXPECT_GT(desktop.width, 0);
-    EXPECT_TRUE(desktop.bits_per_pixel == 16 || desktop.bits_per_pixel == 32)
+    EXPECT_TRUE(desktop.bits_per_pixel == 8 || desktop.bits_per_pixel == 16 ||
+                desktop.bits_per_pixel == 32)
         << desktop.bits_per_pixel;
     EXPECT_EQ(screen_device_caps().bits_pixel, desktop.bits_per_pixel);
     if (const char* depth = std::getenv("CFX_EXPECT_DEPTH")) {
-        int expected = std::atoi(depth) == 16 ? 16 : 32;
+        // A 24-bit X screen keeps its pixels in 32 bits.
+        int expected = std::atoi(depth) == 24 ? 32 : std::atoi(depth);
         EXPECT_EQ(desktop.bits_per_pixel, expected);
         PixelView fb;
         ASSERT_TRUE(screen->lock_framebuffer(window_handle, &fb));
         screen->unlock_framebuffer(window_handle, Rect{});
         EXPECT_EQ(fb.layout.bits_per_pixel, expected);
-        if (expected == 16) {
-            EXPECT_EQ(fb.layout, layout_rgb565());
+        if (expected == 16) EXPECT_EQ(fb.layout, layout_rgb565());
+        if (expected == 8) {
+            EXPECT_EQ(fb.layout, layout_palette8());
+            EXPECT_EQ(desktop.layout, layout_palette8());
         }
     }
     bool has_desktop = false;
@@ -349,7 +342,9 @@ TEST_F(SdlDirectDrawTest, AChildWindowIsItsPartOfTheNativeWindow) {
     ASSERT_EQ(back->blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
     SDL_Surface* fb = SDL_GetWindowSurface(window);
     ASSERT_NE(fb, nullptr);
-    SDL_FillRect(fb, nullptr, SDL_MapRGB(fb->format, 0xFF, 0x00, 0xFF));
+    PixelLayout fb_layout;
+    ASSERT_TRUE(layout_of_sdl_format(fb->format->format, &fb_layout));
+    SDL_FillRect(fb, nullptr, encode_rgb(fb_layout, 0xFF00FF));
     // Hanging over the child on every side: only the child's part of the window shows it.
     Rect over{child.left - 20, child.top - 20, child.right + 20, child.bottom + 20};
     ASSERT_EQ(primary->blt(&over, back.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);

@@ -92,9 +92,10 @@ TEST(GdiSdlPixelFormat, StorageSizeAndMasksOrRefusal) {
         {SDL_PIXELFORMAT_BGR888, true, PixelLayout{32, 0xFF, 0xFF00, 0xFF0000, false}},
         {SDL_PIXELFORMAT_BGR24, true, layout_rgb24()},  // blue, green, red bytes
         {SDL_PIXELFORMAT_RGB565, true, layout_rgb565()},
-        {SDL_PIXELFORMAT_RGB555, true, layout_rgb555()},  // 15 bits of colour in 16
-        {SDL_PIXELFORMAT_INDEX8, false, {}},              // SDL's palette, not the layer's
-        {SDL_PIXELFORMAT_RGB332, false, {}},              // not the layer's palette either
+        {SDL_PIXELFORMAT_RGB555, true, layout_rgb555()},    // 15 bits of colour in 16
+        {SDL_PIXELFORMAT_INDEX8, true, layout_palette8()},  // a palettised screen's windows
+        {SDL_PIXELFORMAT_INDEX4LSB, false, {}},
+        {SDL_PIXELFORMAT_RGB332, false, {}},  // packed colour, not indexes into the palette
         {SDL_PIXELFORMAT_INDEX1MSB, false, {}},
         {SDL_PIXELFORMAT_YV12, false, {}},
         {SDL_PIXELFORMAT_UNKNOWN, false, {}},
