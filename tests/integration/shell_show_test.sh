@@ -1158,17 +1158,19 @@ test_palette() {
     note "the windowed show's depth test: straight bands across the client area"
     write_settings show_depth_test=1
     start_player /w
-    wait_window "$title" 30 || fail "no show window"
-    window=$found_window
-    # A still picture: the window is looked at until it shows the bands where it stands.
+    # A still picture: the window is looked at until it shows the bands where it stands (found
+    # anew each time, as a window being set up may be replaced).
     local tries bar=20  # the menu bar above the client area
+    depth_bands=
     for ((tries = 0; tries < 20; tries++)); do
-        read -r x y w h < <(window_geometry "$window")
-        [ "$w" -gt 100 ] &&
+        wait_window "$title" 30 || fail "no show window"
+        read -r x y w h < <(window_geometry "$found_window")
+        [ "${w:-0}" -gt 100 ] &&
             depth_test_seen "$(shot depth-window)" "$x" $((y + bar)) "$w" $((h - bar)) && break
         sleep 0.5
     done
     [ $tries -lt 20 ] || fail "depth test bands wrong in the window: $depth_bands"
+    window=$found_window
     focus "$window"
     xdotool key --window "$window" Escape
     expect_no_box 0
