@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/sdl/screen_state.h"
+#include "platform/sdl/x11_palette.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ bool covers_whole_screen(const ScreenWindow& window, int width, int height, int 
 
 // Puts the window over the whole screen. It is outside the window manager's care, so it neither
 // gets the keyboard from it nor is kept from covering several monitors: it takes the focus itself
-// (and with it the keyboard grab).
+// (and with it the keyboard grab), and on a palettised screen it shows its colormap itself.
 void cover_screen(ScreenWindow& window, int width, int height) {
     if (SDL_GetWindowFlags(window.sdl) & SDL_WINDOW_FULLSCREEN)
         SDL_SetWindowFullscreen(window.sdl, 0);
@@ -73,6 +74,7 @@ void cover_screen(ScreenWindow& window, int width, int height) {
     SDL_SetWindowSize(window.sdl, width, height);
     SDL_ShowWindow(window.sdl);
     SDL_SetWindowInputFocus(window.sdl);
+    install_fixed_palette(window.sdl);
 }
 
 }  // namespace

@@ -72,17 +72,40 @@ uint32_t window_pixel_format(uint32_t desktop_format) {
     return palette_visual ? uint32_t(SDL_PIXELFORMAT_INDEX8) : desktop_format;
 }
 
-void give_fixed_palette(SDL_Window* window) {
-    if (!palette_visual || !window) return;
+namespace {
+
+// The window's X connection and window when it was made in the palettised visual.
+bool palettised_window(SDL_Window* window, Display** display, Window* x_window, Visual** visual) {
+    if (!palette_visual || !window) return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    Display* display = info.info.x11.display;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes) ||
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) ||
         XVisualIDFromVisual(attributes.visual) != palette_visual)
-        return;
-    XSetWindowColormap(display, info.info.x11.window,
-                       fixed_palette_colormap(display, attributes.visual, info.info.x11.window));
+        return false;
+    *display = info.info.x11.display;
+    *x_window = info.info.x11.window;
+    *visual = attributes.visual;
+    return true;
+}
+
+}  // namespace
+
+void give_fixed_palette(SDL_Window* window) {
+    Display* display = nullptr;
+    Window x_window = 0;
+    Visual* visual = nullptr;
+    if (!palettised_window(window, &display, &x_window, &visual)) return;
+    XSetWindowColormap(display, x_window, fixed_palette_colormap(display, visual, x_window));
+    XFlush(display);
+}
+
+void install_fixed_palette(SDL_Window* window) {
+    Display* display = nullptr;
+    Window x_window = 0;
+    Visual* visual = nullptr;
+    if (!palettised_window(window, &display, &x_window, &visual)) return;
+    XInstallColormap(display, fixed_palette_colormap(display, visual, x_window));
     XFlush(display);
 }

@@ -20,5 +20,8 @@ bool use_palette_visual();
 uint32_t window_pixel_format(uint32_t desktop_format);
 
 // Gives a window of the palettised visual the colormap of the fixed palette (one for the whole
-// program); other windows keep theirs.
+// program); other windows keep theirs. The window manager shows it while the window has the focus.
 void give_fixed_palette(SDL_Window* window);
+// Shows the fixed palette's colormap on the screen now, for a palettised window outside the
+// window manager's care (one that covers the screen); nothing for other windows.
+void install_fixed_palette(SDL_Window* window);

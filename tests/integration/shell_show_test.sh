@@ -1150,7 +1150,8 @@ test_palette() {
     shot_picture "$region" 30 40 || fail "no picture in the window"
     palette_colours_only "$picture_shot" "$region" >"$session_work/strays" ||
         fail "a colour outside the fixed palette: $(cat "$session_work/strays")"
-    colormap_installed "$window" || fail "the window's colormap is not the screen's"
+    # The window manager installs the colormap of the window that has the focus.
+    wait_for 10 colormap_installed "$window" || fail "the window's colormap is not the screen's"
     focus "$window"
     xdotool key --window "$window" Escape
     expect_no_box 0
@@ -1182,7 +1183,8 @@ test_palette() {
     shot_picture "$region" 30 40 || fail "no picture on the screen"
     palette_colours_only "$picture_shot" "$region" >"$session_work/strays" ||
         fail "a colour outside the fixed palette: $(cat "$session_work/strays")"
-    colormap_installed "$saver_window" || fail "the screen saver's colormap is not the screen's"
+    wait_for 10 colormap_installed "$saver_window" ||
+        fail "the screen saver's colormap is not the screen's"
     xdotool key Escape
     ends_soon "Esc did not end it"
 
