@@ -10,8 +10,8 @@
 #include "player/data/data_state.h"
 #include "player/display/display_state.h"
 #include "player/startup/startup_state.h"
-#include "tests/unit/display_test_support.h"
 #include "tests/support/sdl_shown_colour.h"
+#include "tests/unit/display_test_support.h"
 
 using namespace display_test;
 
