@@ -63,6 +63,7 @@ RowBands row_bands(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_row
 }
 
 int WorkPool::bands_for(int64_t pixels) const {
+    if (paced()) return 1;
     const int64_t bands = pixels / pixels_per_band;
     const int most = usable();
     return bands < 1 ? 1 : bands > most ? most : static_cast<int>(bands);
@@ -187,6 +188,25 @@ void WorkPool::cut_threads() {
     usable_threads.store(usable > 1 ? usable / 2 : 1, std::memory_order_relaxed);
     last_change.store(std::chrono::steady_clock::now().time_since_epoch().count(),
                       std::memory_order_relaxed);
+}
+
+bool WorkPool::paced() const {
+    if (patient()) return false;
+    const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto gap = std::chrono::steady_clock::duration(
+        now - last_ask.exchange(now, std::memory_order_relaxed));
+    // Frames that follow a sleep are paced by it: threads would only add CPU. Frames that
+    // follow each other within a few milliseconds (an uncapped show, a benchmark), and work
+    // that goes on for 10 ms without a pause (frames too big for their pace), gain.
+    if (gap > std::chrono::milliseconds(1)) {
+        burst_start.store(now, std::memory_order_relaxed);
+        pacing.store(gap > std::chrono::milliseconds(10), std::memory_order_relaxed);
+    } else if (std::chrono::steady_clock::duration(now -
+                                                   burst_start.load(std::memory_order_relaxed)) >
+               std::chrono::milliseconds(10)) {
+        pacing.store(false, std::memory_order_relaxed);
+    }
+    return pacing.load(std::memory_order_relaxed);
 }
 
 int WorkPool::usable() const {

@@ -34,6 +34,8 @@ class WorkPool {
     int64_t band_pixels() const { return pixels_per_band; }
     // Bands that work of this many pixels is worth, at most the threads that get a core: runs
     // whose workers come late or not at all halve them, and a quiet half second adds one back.
+    // Work that comes in short bursts more than 10 ms apart (frames paced by a sleep, whose
+    // rate threads cannot raise) gets one band: threads would only cost CPU.
     int bands_for(int64_t pixels) const;
 
     // Runs task(0) … task(count − 1) (count at most 32767), tasks that do not wait for each
@@ -66,6 +68,7 @@ class WorkPool {
     void cut_threads();
     bool patient() const { return gathering >= std::chrono::seconds(1); }
     int usable() const;
+    bool paced() const;
 
     int thread_count;
     std::chrono::microseconds gathering;
@@ -88,6 +91,10 @@ class WorkPool {
     // The threads that bands_for hands out, and when that last changed (steady clock ticks).
     mutable std::atomic<int> usable_threads;
     mutable std::atomic<int64_t> last_change{0};
+    // When bands_for was last asked (steady clock ticks), and whether the work is paced.
+    mutable std::atomic<int64_t> last_ask{0};
+    mutable std::atomic<int64_t> burst_start{0};
+    mutable std::atomic<bool> pacing{false};
 };
 
 // A count that one band raises and its neighbour waits for: the waiting band spins a little,

@@ -69,7 +69,7 @@ TEST(WorkPool, RowBandsCoverTheRowsOnceAndKeepTheirHeightAndWork) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.threads << " " << c.lo << "…" << c.hi << " " << c.row_pixels);
-        WorkPool pool(c.threads, WorkPool::usual_gathering, 1000);
+        WorkPool pool(c.threads, std::chrono::seconds(10), 1000);
         const RowBands b = row_bands(pool, c.lo, c.hi, c.min_rows, c.row_pixels);
         EXPECT_EQ(b.bands, c.bands);
         std::vector<int> covered(static_cast<size_t>(c.hi >= c.lo ? c.hi - c.lo + 1 : 0));
@@ -86,6 +86,21 @@ TEST(WorkPool, RowBandsCoverTheRowsOnceAndKeepTheirHeightAndWork) {
         for (size_t i = 0; i < covered.size(); ++i)
             EXPECT_EQ(covered[i], 1) << i;
     }
+}
+
+TEST(WorkPool, WorkPacedBySleepsGetsOneBandAndWorkWithoutPausesGetsThreads) {
+    WorkPool pool(4, WorkPool::usual_gathering, 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(pool.bands_for(100'000), 1);
+    // Asked again and again: after 10 ms without a pause the work is no longer paced.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    int bands = 1;
+    while (bands == 1 && std::chrono::steady_clock::now() < until)
+        bands = pool.bands_for(100'000);
+    EXPECT_EQ(bands, 4);
+    EXPECT_EQ(pool.bands_for(3000), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(pool.bands_for(100'000), 1);
 }
 
 TEST(WorkPool, TheEnvironmentSetsTheDefaultNumberOfThreads) {
