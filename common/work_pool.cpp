@@ -197,13 +197,14 @@ bool WorkPool::paced() const {
         now - last_ask.exchange(now, std::memory_order_relaxed));
     // Frames that follow a sleep are paced by it: threads would only add CPU. Frames that
     // follow each other within a few milliseconds (an uncapped show, a benchmark), and work
-    // that goes on for 10 ms without a pause (frames too big for their pace), gain.
+    // that goes on for 50 ms without a pause (frames far too big for their pace), gain. A
+    // frame of the show under load takes longer than 10 ms, so the burst must be longer.
     if (gap > std::chrono::milliseconds(1)) {
         burst_start.store(now, std::memory_order_relaxed);
         pacing.store(gap > std::chrono::milliseconds(10), std::memory_order_relaxed);
     } else if (std::chrono::steady_clock::duration(now -
                                                    burst_start.load(std::memory_order_relaxed)) >
-               std::chrono::milliseconds(10)) {
+               std::chrono::milliseconds(50)) {
         pacing.store(false, std::memory_order_relaxed);
     }
     return pacing.load(std::memory_order_relaxed);

@@ -34,8 +34,8 @@ class WorkPool {
     int64_t band_pixels() const { return pixels_per_band; }
     // Bands that work of this many pixels is worth, at most the threads that get a core: runs
     // whose workers come late or not at all halve them, and a quiet half second adds one back.
-    // Work that comes in short bursts more than 10 ms apart (frames paced by a sleep, whose
-    // rate threads cannot raise) gets one band: threads would only cost CPU.
+    // Work that comes in bursts (shorter than 50 ms) more than 10 ms apart, as frames paced by a
+    // sleep do, whose rate threads cannot raise, gets one band: threads would only cost CPU.
     int bands_for(int64_t pixels) const;
 
     // Runs task(0) … task(count − 1) (count at most 32767), tasks that do not wait for each

@@ -92,7 +92,7 @@ TEST(WorkPool, WorkPacedBySleepsGetsOneBandAndWorkWithoutPausesGetsThreads) {
     WorkPool pool(4, WorkPool::usual_gathering, 1000);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(pool.bands_for(100'000), 1);
-    // Asked again and again: after 10 ms without a pause the work is no longer paced.
+    // Asked again and again: after 50 ms without a pause the work is no longer paced.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     int bands = 1;
     while (bands == 1 && std::chrono::steady_clock::now() < until)
