@@ -50,7 +50,8 @@ struct X11Frames::State {
     int height = 0;
     PixelLayout layout;
     Image images[image_count];
-    int next = 0;
+    int last = 0;    // the image shown last
+    int locked = 0;  // the image lent for the frame being drawn
 
     ~State() {
         if (!display) return;
@@ -87,6 +88,16 @@ struct X11Frames::State {
         image.segment.readOnly = False;
         image.attached = attach(display, image);
         return image.attached;
+    }
+
+    // The image shown last, once the server is done with it: the caches still hold it, and a
+    // show that waits between frames never needs a second one. Else another one that is free;
+    // -1 while all are still on their way.
+    int free_image() const {
+        if (!images[last].in_flight) return last;
+        for (int i = 0; i < image_count; ++i)
+            if (!images[i].in_flight) return i;
+        return -1;
     }
 
     // Takes the server's events: a completion frees its image.
@@ -141,13 +152,14 @@ int X11Frames::height() const {
 
 void X11Frames::lock(PixelView* view) {
     State& s = *state_;
-    Image& image = s.images[s.next];
     s.take_events();
-    for (int waited = 0; image.in_flight && waited < longest_wait_ms; waited += 10) {
+    for (int waited = 0; s.free_image() < 0 && waited < longest_wait_ms; waited += 10) {
         pollfd fd{ConnectionNumber(s.display), POLLIN, 0};
         poll(&fd, 1, 10);
         s.take_events();
     }
+    s.locked = s.free_image() >= 0 ? s.free_image() : (s.last + 1) % image_count;
+    Image& image = s.images[s.locked];
     image.in_flight = false;
     *view = PixelView{reinterpret_cast<uint8_t*>(image.image->data), s.width, s.height,
                       image.image->bytes_per_line, s.layout};
@@ -155,8 +167,8 @@ void X11Frames::lock(PixelView* view) {
 
 void X11Frames::show(const Rect& changed) {
     State& s = *state_;
-    Image& image = s.images[s.next];
-    s.next = (s.next + 1) % image_count;
+    Image& image = s.images[s.locked];
+    s.last = s.locked;
     const Rect part = intersect_rect(changed, Rect{0, 0, s.width, s.height});
     if (part.empty()) return;
     XShmPutImage(s.display, s.window, s.gc, image.image, part.left, part.top, part.left, part.top,

@@ -1,10 +1,12 @@
 #pragma once
 // Frames of a full-screen window through two shared-memory images of our own, on an X connection
-// of our own: the next frame is drawn into one image while the server still copies the other
-// into the window, and the server's completion event tells when an image may be drawn into
-// again. Showing through the window's framebuffer instead waits, every frame, for a round trip
-// that ends only when the server has copied the whole frame. Kept apart from the other screen
-// code because Xlib's names clash with ours.
+// of our own: when the next frame comes while the server still copies the last one into the
+// window, it is drawn into the other image, and the server's completion event tells when an
+// image may be drawn into again. A show that waits between frames finds the last image free and
+// keeps drawing into that one, which the caches still hold. Showing through the window's
+// framebuffer instead waits, every frame, for a round trip that ends only when the server has
+// copied the whole frame. Kept apart from the other screen code because Xlib's names clash with
+// ours.
 
 #include <map>
 #include <memory>
@@ -26,10 +28,10 @@ class X11Frames {
 
     int width() const;
     int height() const;
-    // The image for the next frame, as soon as the server is done with it (after a second at
+    // The image for the next frame, as soon as the server is done with one (after a second at
     // most: a server that never answers delays frames but does not stop them).
     void lock(PixelView* view);
-    // Sends the part of the image just drawn to the window; the next lock gives the other image.
+    // Sends the part of the image just drawn to the window.
     void show(const Rect& changed);
 
     struct State;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "platform/core/process.h"
@@ -181,9 +182,10 @@ TEST_F(SdlDirectDrawTest, FullScreenFlipShowsTheBackBuffer) {
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
-// A full-screen show's frames straight onto the screen: on a 32-bit X screen through two images
-// in turn, each keeping what was drawn into it, and the last one sent is what the window shows;
-// elsewhere through the window's one framebuffer.
+// A full-screen show's frames straight onto the screen: on a 32-bit X screen through at most two
+// images, the other one while the server still copies the last, each keeping what was drawn into
+// it, and what was sent last is what the window shows; elsewhere through the window's one
+// framebuffer.
 TEST_F(SdlDirectDrawTest, FramesStraightOntoTheScreenGoThroughImagesInTurn) {
     std::unique_ptr<DirectDraw> dd;
     ASSERT_EQ(direct_draw_create_ex(&dd), DD_OK);
@@ -223,26 +225,27 @@ TEST_F(SdlDirectDrawTest, FramesStraightOntoTheScreenGoThroughImagesInTurn) {
         EXPECT_EQ(primary->unlock_screen(view.bounds()), DD_OK);
         return lent.surface;
     };
+    // Frames one right after the other: a block comes back kept, holding what it was last given.
+    std::map<void*, uint32_t> given;
     bool kept = false;
     uint32_t held = 0;
-    void* first = frame(0xFF0000, &kept, &held);
-    EXPECT_FALSE(kept);
-    void* second = frame(0x00FF00, &kept, &held);
-    void* third = frame(0x0000FF, &kept, &held);
-    EXPECT_TRUE(kept);
-    EXPECT_EQ(first, third);
-    if (x11_images) {
-        EXPECT_NE(first, second);
-        EXPECT_EQ(held, 0xFF0000u);  // the first image, as the first frame left it
-    } else {
-        EXPECT_EQ(first, second);
-        EXPECT_EQ(held, 0x00FF00u);
+    void* last = nullptr;
+    for (uint32_t colour : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u, 0x00FFFFu, 0xFF00FFu}) {
+        last = frame(colour, &kept, &held);
+        auto it = given.find(last);
+        EXPECT_EQ(kept, it != given.end());
+        if (it != given.end()) EXPECT_EQ(held, it->second);
+        given[last] = colour;
     }
-    // Once the next frame may be drawn into the image sent last, the server has shown it.
-    frame(0x0000FF, &kept, &held);
-    frame(0x0000FF, &kept, &held);
+    EXPECT_LE(given.size(), x11_images ? 2u : 1u);
+    // A frame that comes once the server is done with the last one goes into that same block,
+    // and the window shows it.
+    SDL_Delay(200);
+    EXPECT_EQ(frame(0x808080, &kept, &held), last);
+    EXPECT_EQ(held, 0xFF00FFu);
     if (x11_images) {
-        EXPECT_EQ(x11_window_pixel(window, 3, 3) & 0xFFFFFF, 0x0000FFu);
+        EXPECT_TRUE(
+            pump_until([&] { return (x11_window_pixel(window, 3, 3) & 0xFFFFFF) == 0x808080; }));
     }
     EXPECT_EQ(primary->flip(nullptr, 0), DD_OK);  // nothing stays busy
 }
