@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -29,15 +30,23 @@ std::unique_ptr<WorkPool>& pool_slot() {
 
 }  // namespace
 
+int machine_work_threads() {
+    const int threads = usable_cores() - 1;
+    return threads < 1 ? 1 : threads > most_default_threads ? most_default_threads : threads;
+}
+
 int default_work_threads() {
     if (const char* forced = std::getenv("CFX_THREADS")) {
+        if (std::strcmp(forced, "cores") == 0) return machine_work_threads();
         char* end = nullptr;
         const long n = std::strtol(forced, &end, 10);
         if (end != forced && *end == '\0' && n >= 1 && n <= most_threads)
             return static_cast<int>(n);
     }
-    const int threads = usable_cores() - 1;
-    return threads < 1 ? 1 : threads > most_default_threads ? most_default_threads : threads;
+    // One thread until the bands are measured to pay: side by side with CFX_THREADS=1 the
+    // show at its default pace cost 1.2 to 1.6 times the CPU a frame, uncapped it made no more
+    // frames, and the engine's benchmark ran no faster on a machine shared with other work.
+    return 1;
 }
 
 WorkPool& work_pool() {

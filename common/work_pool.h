@@ -1,9 +1,9 @@
 #pragma once
 // A few worker threads for the pixel work of a frame. The work is split into bands, each written
 // by one thread alone, so that a frame comes out the same bit for bit on any number of threads.
-// The pool has as many threads as the processor has cores, one left for the sound player and
-// the X server, at most 8; one thread on a single core. CFX_THREADS=n sets the number (1 makes
-// everything run on the calling thread, as tests of the single-threaded frames want).
+// CFX_THREADS=n sets the number of threads (1, the default for now, runs everything on the
+// calling thread); CFX_THREADS=cores takes as many as the processor has cores, one left for the
+// sound player and the X server, at most 8, and one thread on a single core.
 
 #include <atomic>
 #include <chrono>
@@ -117,8 +117,10 @@ WorkPool& work_pool();
 // Replaces the process's pool by one of `threads` threads (limited to 1…64).
 void set_work_threads(int threads, std::chrono::microseconds gathering = WorkPool::usual_gathering,
                       int64_t band_pixels = WorkPool::usual_band_pixels);
-// CFX_THREADS when it holds a number of 1…64, else the cores minus one, at least 1, at most 8.
+// CFX_THREADS when it holds a number of 1…64, machine_work_threads() for "cores", else 1.
 int default_work_threads();
+// The cores minus one, at least 1, at most 8.
+int machine_work_threads();
 
 // Rows lo…hi cut into `bands` bands of nearly equal height; band i is first_row(i)…first_row(i
 // + 1) − 1.
