@@ -35,7 +35,8 @@ bool beep(uint32_t frequency_hz, uint32_t duration_ms) {
     XGetKeyboardControl(display, &before);
     XKeyboardControl control;
     control.bell_pitch = int(std::min<uint32_t>(frequency_hz, 20000));
-    control.bell_duration = int(std::min<uint32_t>(duration_ms, 10000));
+    duration_ms = std::min<uint32_t>(duration_ms, 10000);  // the tone and the wait alike
+    control.bell_duration = int(duration_ms);
     XChangeKeyboardControl(display, KBBellPitch | KBBellDuration, &control);
     XBell(display, 0);
     control.bell_pitch = int(before.bell_pitch);

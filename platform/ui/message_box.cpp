@@ -36,7 +36,11 @@ bool headless_driver() {
 // Stands for the box's whole process group: a quit signal, or the owner's end (the parent-death
 // signal), takes down the box and anything it started.
 void end_box_group(int) {
-    kill(0, SIGKILL);
+    // Only a process that leads its own group may take the group down; anything else (started
+    // with the box's variables by hand) would take its caller's with it.
+    const pid_t group = getpgrp();
+    if (group > 1 && group == getpid()) kill(-group, SIGKILL);
+    _exit(1);
 }
 
 void end_group_on_quit_signals() {
@@ -78,8 +82,7 @@ struct BoxStart {
     sigprocmask(SIG_SETMASK, &none, nullptr);  // the owner's blocked signals must reach the box
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != owner) _exit(2);  // the owner ended before the signal was asked for
-    for (int fd = 3; fd < 1024; ++fd)
-        close(fd);
+    close_range(3, ~0U, 0);
     char name[] = "cfx message box";
     char* arguments[] = {name, nullptr};
     execve("/proc/self/exe", arguments, const_cast<char**>(start.environment.data()));

@@ -14,6 +14,12 @@ constexpr int message_box_first_line_id = 100;
 
 // The box's template and the strings it points to.
 struct MessageBoxTemplate {
+    MessageBoxTemplate() = default;
+    // The dialog and its controls point into the strings above them, so a copy would point into
+    // its source.
+    MessageBoxTemplate(const MessageBoxTemplate&) = delete;
+    MessageBoxTemplate& operator=(const MessageBoxTemplate&) = delete;
+
     std::string caption;
     std::string icon;
     std::vector<std::string> lines;  // as the controls show them (an "&" doubled)

@@ -10,6 +10,16 @@
 set -u
 session_work=
 session_pids=()
+
+# own_child <pid>: whether the process is a child of this shell.
+own_child() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    set -- $stat
+    [ "${2:-}" = "$$" ]
+}
+
 # The screenshots' options: on an 8-bit screen every window has a colormap of its own, and
 # import reads each window through its own instead of all through the root window's.
 shot_options=()
@@ -37,8 +47,10 @@ end_session() {
         done
     fi
     local i
+    # Only what is still this shell's child: a pid a test has already ended may belong to
+    # another process by now.
     for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
-        kill "${session_pids[i]}" 2>/dev/null
+        own_child "${session_pids[i]}" && kill "${session_pids[i]}" 2>/dev/null
     done
     wait 2>/dev/null
     if [ -n "$session_work" ]; then

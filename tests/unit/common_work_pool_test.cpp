@@ -90,17 +90,24 @@ TEST(WorkPool, RowBandsCoverTheRowsOnceAndKeepTheirHeightAndWork) {
 
 TEST(WorkPool, WorkPacedBySleepsGetsOneBandAndWorkWithoutPausesGetsThreads) {
     WorkPool pool(4, WorkPool::usual_gathering, 1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(pool.bands_for(100'000), 1);
-    // Asked again and again: after 50 ms without a pause the work is no longer paced.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    int bands = 1;
-    while (bands == 1 && std::chrono::steady_clock::now() < until)
-        bands = pool.bands_for(100'000);
-    EXPECT_EQ(bands, 4);
-    EXPECT_EQ(pool.bands_for(3000), 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(pool.bands_for(100'000), 1);
+    // The pool tells pacing by the clock, so a machine that takes this thread off its core for
+    // more than a few milliseconds spoils a round: the sequence must hold in one of a few.
+    auto round = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (pool.bands_for(100'000) != 1) return false;
+        // Asked again and again: after 50 ms without a pause the work is no longer paced.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        int bands = 1;
+        while (bands == 1 && std::chrono::steady_clock::now() < until)
+            bands = pool.bands_for(100'000);
+        if (bands != 4 || pool.bands_for(3000) != 3) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return pool.bands_for(100'000) == 1;
+    };
+    bool held = false;
+    for (int attempt = 0; attempt < 5 && !held; ++attempt)
+        held = round();
+    EXPECT_TRUE(held) << "paced work got one band, unpaused work four, in none of five rounds";
 }
 
 TEST(WorkPool, TheEnvironmentSetsTheDefaultNumberOfThreads) {

@@ -240,7 +240,11 @@ TEST_F(SdlDirectDrawTest, FramesStraightOntoTheScreenGoThroughImagesInTurn) {
     EXPECT_LE(given.size(), x11_images ? 2u : 1u);
     // A frame that comes once the server is done with the last one goes into that same block,
     // and the window shows it.
-    SDL_Delay(200);
+    // Once another connection reads the last colour back, the server has copied that image and
+    // sent its completion.
+    if (x11_images)
+        EXPECT_TRUE(
+            pump_until([&] { return (x11_window_pixel(window, 3, 3) & 0xFFFFFF) == 0xFF00FF; }));
     EXPECT_EQ(frame(0x808080, &kept, &held), last);
     EXPECT_EQ(held, 0xFF00FFu);
     if (x11_images) {
