@@ -30,7 +30,10 @@ endforeach()
 # An 8-bit screen with a palette.
 add_test(NAME shell_show_palette_8
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/shell_show_test.sh palette 8)
+# Beside the full parallel run its windowed show once stayed without a window for 30 s (cause not
+# found yet); alone it has not.
 set_tests_properties(shell_show_palette_8 PROPERTIES
+  RUN_SERIAL TRUE
   LABELS integration TIMEOUT 300 FIXTURES_REQUIRED shell_pack
   ENVIRONMENT "CFX_BUILD=${CMAKE_BINARY_DIR};CFX_FIXTURE_PACK=${shell_fixture_pack};CFX_FRAME_WATCH=$<TARGET_FILE:shell_frame_watch>")
 

@@ -1136,6 +1136,24 @@ colormap_installed() {
 
 # An 8-bit screen with a palette: the windowed show and the screen saver show the picture in the
 # fixed palette, rows straight.
+# escape_palette_show: Esc to the show's window as it is now, until the player ends. At 8 bits
+# the window a show starts with is replaced by one in the palette's visual, so a window found
+# before may be gone, and a key sent to it goes nowhere.
+escape_palette_show() {
+    local tries i
+    for ((tries = 0; tries < 10; tries++)); do
+        kill -0 "$player_pid" 2>/dev/null || return 0
+        if wait_window "$title" 5; then
+            focus "$found_window" 2>/dev/null
+            xdotool key --window "$found_window" Escape 2>/dev/null
+        fi
+        for ((i = 0; i < 20; i++)); do
+            kill -0 "$player_pid" 2>/dev/null || return 0
+            sleep 0.1
+        done
+    done
+}
+
 test_palette() {
     note "the windowed show"
     write_settings
@@ -1152,8 +1170,7 @@ test_palette() {
         fail "a colour outside the fixed palette: $(cat "$session_work/strays")"
     # The window manager installs the colormap of the window that has the focus.
     wait_for 10 colormap_installed "$window" || fail "the window's colormap is not the screen's"
-    focus "$window"
-    xdotool key --window "$window" Escape
+    escape_palette_show
     expect_no_box 0
 
     note "the windowed show's depth test: straight bands across the client area"
@@ -1164,16 +1181,15 @@ test_palette() {
     local tries bar=20  # the menu bar above the client area
     depth_bands=
     for ((tries = 0; tries < 20; tries++)); do
-        wait_window "$title" 30 || fail "no show window"
+        wait_window "$title" 30 ||
+            fail "no show window (player $(kill -0 "$player_pid" 2>/dev/null && echo running || echo ended)): $(cat "$session_work/player.err")"
         read -r x y w h < <(window_geometry "$found_window")
         [ "${w:-0}" -gt 100 ] &&
             depth_test_seen "$(shot depth-window)" "$x" $((y + bar)) "$w" $((h - bar)) && break
         sleep 0.5
     done
     [ $tries -lt 20 ] || fail "depth test bands wrong in the window: $depth_bands"
-    window=$found_window
-    focus "$window"
-    xdotool key --window "$window" Escape
+    escape_palette_show
     expect_no_box 0
 
     note "the screen saver"
