@@ -1145,7 +1145,10 @@ escape_palette_show() {
         kill -0 "$player_pid" 2>/dev/null || return 0
         if wait_window "$title" 5; then
             focus "$found_window" 2>/dev/null
-            xdotool key --window "$found_window" Escape 2>/dev/null
+            # The release on its own: xdotool stops at an error once the window is gone, and
+            # Esc would stay held and repeat into the next show.
+            xdotool keydown --window "$found_window" Escape 2>/dev/null
+            xdotool keyup Escape 2>/dev/null
         fi
         for ((i = 0; i < 20; i++)); do
             kill -0 "$player_pid" 2>/dev/null || return 0
