@@ -590,6 +590,16 @@ depth_test_seen() {
     ' $depth_bands
 }
 
+# wait_depth_test_on_screen: the whole screen shows the depth test's bands within 10 s.
+wait_depth_test_on_screen() {
+    local tries
+    for ((tries = 0; tries < 20; tries++)); do
+        depth_test_seen "$(shot depth-test)" && return 0
+        sleep 0.5
+    done
+    fail "depth test bands wrong: $depth_bands"
+}
+
 test_overlays() {
     note "the info line, short and long"
     saver_session max_mouse_move=2 fullscrn_blt_mode=1 screensize_index=11
@@ -638,12 +648,7 @@ test_overlays() {
     note "the colour-depth test"
     saver_session max_mouse_move=2 fullscrn_blt_mode=1 show_depth_test=1
     read -r sw sh < <(screen_size)
-    local tries
-    for ((tries = 0; tries < 20; tries++)); do
-        depth_test_seen "$(shot depth-test)" && break
-        sleep 0.5
-    done
-    [ $tries -lt 20 ] || fail "depth test bands wrong: $depth_bands"
+    wait_depth_test_on_screen
     xdotool key Escape
     ends_soon "Esc did not end it"
 }
@@ -1212,11 +1217,7 @@ test_palette() {
     write_settings max_mouse_move=2 fullscrn_blt_mode=1 show_depth_test=1
     start_player /s
     wait_window "$title" 30 || fail "no screen saver window"
-    for ((tries = 0; tries < 20; tries++)); do
-        depth_test_seen "$(shot depth-test)" && break
-        sleep 0.5
-    done
-    [ $tries -lt 20 ] || fail "depth test bands wrong: $depth_bands"
+    wait_depth_test_on_screen
     xdotool key Escape
     ends_soon "Esc did not end it"
 }
