@@ -223,17 +223,16 @@ inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t 
     // Overlapping and small: the snapshots the scratch pictures would hold, kept on the stack.
     uint32_t tile_copy[small_tile];
     uint32_t shifted_copy[small_tile];
+    // Row by row through copy_row: short rows are a few word moves, not a library call each.
     if constexpr (FromOutput) {
         const uint32_t* t = t_row;
         for (int32_t y = 0; y < h; ++y, t += pitch)
-            for (int32_t x = 0; x < w; ++x)
-                tile_copy[y * w + x] = t[x];
+            copy_row(tile_copy + y * w, t, w);
     }
     {
         const uint32_t* s = s_row;
         for (int32_t y = 0; y < h; ++y, s += pitch)
-            for (int32_t x = 0; x < w; ++x)
-                shifted_copy[y * w + x] = s[x];
+            copy_row(shifted_copy + y * w, s, w);
     }
     {
         uint32_t* s = s_row;

@@ -6,18 +6,36 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include "player/picture/pixel_rows.h"
 
 namespace {
 
 constexpr uint32_t colour_mask = 0xFFFFFF;
 
+// Frames are read and written all over at once (tiles land anywhere in them), so a large one
+// is asked for in huge pages where the system has them: one address translation then covers
+// 2 MiB instead of 4 KiB. Smaller pictures are not worth the rounding up.
+constexpr size_t huge_page = size_t{2} << 20;
+constexpr size_t huge_pages_from = size_t{1} << 20;
+
 // Picture memory is assumed to be there; drawing into a buffer that is not would be worse than
 // stopping, so a failed allocation ends the program.
 uint32_t* new_pixels(size_t count) {
-    uint32_t* p = new (std::nothrow) uint32_t[count];
+    if (count > SIZE_MAX / 4) std::abort();
+    const size_t bytes = count * 4;
+    void* p = nullptr;
+    if (bytes >= huge_pages_from) {
+        const size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
+        p = std::aligned_alloc(huge_page, rounded);
+        // Only advice: without huge pages the memory is the same, in small pages.
+        if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    } else {
+        p = std::malloc(bytes);
+    }
     if (!p) std::abort();
-    return p;
+    return static_cast<uint32_t*>(p);
 }
 
 [[maybe_unused]] bool rect_inside(const Picture& p, int32_t x0, int32_t y0, int32_t x1,
@@ -33,6 +51,10 @@ int64_t true_modulo(int64_t v, int64_t period) {
 }
 
 }  // namespace
+
+void Picture::FreePixels::operator()(uint32_t* p) const noexcept {
+    std::free(p);
+}
 
 Picture::Picture(int32_t width, int32_t height, uint32_t colour) {
     allocate(width, height, colour);

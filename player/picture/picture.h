@@ -34,9 +34,14 @@ inline int32_t scale_keeping_sign(int32_t value, double s) {
 // pixel (x, y) is element y·width + x. Rectangles are given by inclusive corners.
 class Picture {
   public:
+    // Gives back what a picture's allocation took.
+    struct FreePixels {
+        void operator()(uint32_t* p) const noexcept;
+    };
+
     int32_t width = 0;
     int32_t height = 0;
-    std::unique_ptr<uint32_t[]> pixels;
+    std::unique_ptr<uint32_t[], FreePixels> pixels;
 
     Picture() = default;
     Picture(int32_t width, int32_t height, uint32_t colour);
