@@ -11,13 +11,15 @@ set -u
 session_work=
 session_pids=()
 
-# own_child <pid>: whether the process is a child of this shell.
+# own_child <pid>: whether the process is a child of this shell. $BASHPID, not $$: in a
+# subshell (a session started in one, as the side-by-side benchmark does for each screen
+# size) $$ still names the outer shell, so nothing would be ours and the wait would hang.
 own_child() {
     local stat
     stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
     stat=${stat##*) }
     set -- $stat
-    [ "${2:-}" = "$$" ]
+    [ "${2:-}" = "$BASHPID" ]
 }
 
 # The screenshots' options: on an 8-bit screen every window has a colormap of its own, and
