@@ -1,7 +1,12 @@
 #include "player/display/frame_convert.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,6 +34,25 @@ inline void store_24(uint8_t* d, uint32_t p) {
     d[0] = uint8_t(p);
     d[1] = uint8_t(p >> 8);
     d[2] = uint8_t(p >> 16);
+}
+
+// A row of 32-bit pixels as they are, past the caches where the processor can: the screen's
+// image is read next by the X server, not by us, and writing it through the caches would first
+// read every line of it and then push the frame and the engine's tables out.
+void stream_row_32(uint8_t* d, const uint32_t* s, int32_t n) {
+#if defined(__SSE2__)
+    if ((reinterpret_cast<uintptr_t>(d) & 3) == 0) {
+        for (; n > 0 && (reinterpret_cast<uintptr_t>(d) & 15) != 0; --n, ++s, d += 4)
+            store32(d, *s);
+        for (; n >= 4; n -= 4, s += 4, d += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+        for (; n > 0; --n, ++s, d += 4)
+            store32(d, *s);
+        return;
+    }
+#endif
+    std::memcpy(d, s, size_t(n) * 4);
 }
 
 }  // namespace
@@ -111,10 +135,53 @@ void convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch, cons
     convert_rows_lookup(format, dst, pitch, src, src_stride, count, rows);
 }
 
+namespace {
+
+// Each source row once into a row of our own, in the cache, then streamed to every screen row
+// that shows it.
+void stretch_stream_rows_32(uint8_t* dst, ptrdiff_t pitch, int32_t dst_width,
+                                   int32_t dst_height, const uint32_t* src, ptrdiff_t src_stride,
+                                   int32_t src_width, int32_t src_height) {
+    const bool same_width = dst_width == src_width;
+    std::vector<uint32_t> line(same_width ? 0 : size_t(dst_width));
+    std::vector<int32_t> columns(line.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i] = int32_t(int64_t(i) * src_width / dst_width);
+    int32_t previous_row = -1;
+    const uint32_t* out = nullptr;
+    for (int32_t y = 0; y < dst_height; ++y, dst += pitch) {
+        const int32_t row = int32_t(int64_t(y) * src_height / dst_height);
+        if (row != previous_row) {
+            const uint32_t* in = src + row * src_stride;
+            if (same_width) {
+                out = in;
+            } else {
+                for (size_t i = 0; i < columns.size(); ++i)
+                    line[i] = in[columns[i]];
+                out = line.data();
+            }
+            previous_row = row;
+        }
+        stream_row_32(dst, out, dst_width);
+    }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed stores are seen before whoever is told the frame is ready
+#endif
+}
+
+}  // namespace
+
 void stretch_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch,
                           int32_t dst_width, int32_t dst_height, const uint32_t* src,
-                          ptrdiff_t src_stride, int32_t src_width, int32_t src_height) {
+                          ptrdiff_t src_stride, int32_t src_width, int32_t src_height,
+                          bool stream) {
     if (dst_width <= 0 || dst_height <= 0 || src_width <= 0 || src_height <= 0) return;
+    const bool pixels_as_they_are = format.is_standard() && format.bits_per_pixel == 32;
+    if (stream && pixels_as_they_are) {
+        stretch_stream_rows_32(dst, pitch, dst_width, dst_height, src, src_stride, src_width,
+                               src_height);
+        return;
+    }
     if (dst_width == src_width && dst_height == src_height) {
         convert_rows(format, dst, pitch, src, src_stride, dst_width, dst_height);
         return;
@@ -123,7 +190,6 @@ void stretch_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pit
     std::vector<int32_t> columns(same_width ? 0 : size_t(dst_width));
     for (size_t i = 0; i < columns.size(); ++i)
         columns[i] = int32_t(int64_t(i) * src_width / dst_width);
-    const bool pixels_as_they_are = format.is_standard() && format.bits_per_pixel == 32;
     std::vector<uint32_t> gathered(pixels_as_they_are ? 0 : columns.size());
     const size_t row_bytes = size_t(dst_width) * size_t(format.bits_per_pixel / 8);
     int32_t previous_row = -1;

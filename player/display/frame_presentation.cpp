@@ -273,7 +273,7 @@ HRESULT present_picture(const Picture& picture, const std::vector<MonitorFrame>&
     for (const MonitorFrame& f : frames) {
         stretch_convert_rows(display::state().frame_format, screen.at(f.dest.left, f.dest.top),
                              screen.row_step, f.dest.width(), f.dest.height(), picture.row(0),
-                             picture.width, picture.width, picture.height);
+                             picture.width, picture.width, picture.height, /*stream=*/true);
     }
     return device->primary->unlock_screen(whole);
 }

@@ -169,16 +169,26 @@ TEST(DisplayConvert, OnePassStretchEqualsConvertingThenStretching) {
             convert_rows(f, frame.data(), frame_pitch, src.data(), stride, z.src_w, z.src_h);
             const PixelView frame_view{frame.data(), z.src_w, z.src_h, frame_pitch, layout};
 
-            const int32_t left = 3, top = 2;
-            const ptrdiff_t pitch = (z.dst_w + left + 2) * bytes + 1;
-            const int32_t rows = z.dst_h + top + 1;
-            std::vector<uint8_t> two_steps(size_t(pitch) * rows, 0x5A), one_pass = two_steps;
-            const PixelView screen{two_steps.data(), z.dst_w + left + 2, rows, pitch, layout};
-            const Rect dest{left, top, left + z.dst_w, top + z.dst_h};
-            stretch_pixels(screen, dest, dest, frame_view, frame_view.bounds());
-            stretch_convert_rows(f, one_pass.data() + top * pitch + left * bytes, pitch, z.dst_w,
-                                 z.dst_h, src.data(), stride, z.src_w, z.src_h);
-            ASSERT_EQ(one_pass, two_steps);
+            // Streamed or not; a pitch that leaves rows unaligned, and one that keeps them
+            // on whole pixels with the block at an odd column.
+            for (bool stream : {false, true}) {
+                for (int32_t pad : {1, 4}) {
+                    SCOPED_TRACE(testing::Message() << "stream " << stream << " pad " << pad);
+                    const int32_t left = 3, top = 2;
+                    const ptrdiff_t pitch = (z.dst_w + left + 2) * bytes + pad;
+                    const int32_t rows = z.dst_h + top + 1;
+                    std::vector<uint8_t> two_steps(size_t(pitch) * rows, 0x5A);
+                    std::vector<uint8_t> one_pass = two_steps;
+                    const PixelView screen{two_steps.data(), z.dst_w + left + 2, rows, pitch,
+                                           layout};
+                    const Rect dest{left, top, left + z.dst_w, top + z.dst_h};
+                    stretch_pixels(screen, dest, dest, frame_view, frame_view.bounds());
+                    stretch_convert_rows(f, one_pass.data() + top * pitch + left * bytes, pitch,
+                                         z.dst_w, z.dst_h, src.data(), stride, z.src_w, z.src_h,
+                                         stream);
+                    ASSERT_EQ(one_pass, two_steps);
+                }
+            }
         }
     }
 }
