@@ -115,8 +115,8 @@ WorkPool::~WorkPool() {
     {
         std::lock_guard<std::mutex> lock(turn);
         const uint64_t job = (job_word.load(std::memory_order_relaxed) >> job_shift) + 1;
-        job_word.store(job << job_shift, std::memory_order_release);
-        job_word.notify_all();
+        job_word.store(job << job_shift, std::memory_order_seq_cst);
+        bell.add(1);
     }
     for (auto& worker : workers)
         worker.join();
@@ -134,7 +134,7 @@ bool WorkPool::claim(uint64_t job, int count, int& index) {
 }
 
 void WorkPool::finish() {
-    if (remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) remaining.notify_all();
+    remaining.add(-1);
 }
 
 bool WorkPool::run_erased(int count, void (*fn)(const void*, int), const void* task,
@@ -153,18 +153,18 @@ bool WorkPool::run_erased(int count, void (*fn)(const void*, int), const void* t
     job_task = task;
     claims.store(job << job_shift, std::memory_order_relaxed);
     gate.store(job << 2 | gate_gathering, std::memory_order_relaxed);
-    remaining.store(together ? count - 1 : count, std::memory_order_relaxed);
+    remaining.store(together ? count - 1 : count);
     job_word.store(job << job_shift | (together ? together_bit : 0) | uint64_t(count),
-                   std::memory_order_release);
-    job_word.notify_all();
+                   std::memory_order_seq_cst);
+    bell.add(1);
     const auto start = std::chrono::steady_clock::now();
     if (together) {
         const uint64_t all = job << job_shift | uint64_t(count - 1);
         const bool came =
             spin_briefly([&] { return claims.load(std::memory_order_acquire) == all; }, gathering);
         // The last worker may come just after the call-off: it reads the gate and leaves.
-        gate.store(job << 2 | (came ? gate_go : gate_called_off), std::memory_order_release);
-        gate.notify_all();
+        gate.store(job << 2 | (came ? gate_go : gate_called_off), std::memory_order_seq_cst);
+        bell.add(1);
         if (!came) {
             claims.store((job + 1) << job_shift, std::memory_order_release);
             cut_threads();
@@ -178,12 +178,10 @@ bool WorkPool::run_erased(int count, void (*fn)(const void*, int), const void* t
         }
     }
     const auto own_end = std::chrono::steady_clock::now();
-    auto done = [this] { return remaining.load(std::memory_order_acquire) == 0; };
+    auto done = [this] { return remaining.load() == 0; };
     if (!spin_briefly(done)) {
-        for (int left = remaining.load(std::memory_order_acquire); left != 0;
-             left = remaining.load(std::memory_order_acquire)) {
-            remaining.wait(left, std::memory_order_acquire);
-        }
+        for (int32_t left = remaining.load(); left != 0; left = remaining.load())
+            remaining.sleep_while(left);
     }
     // Waiting much longer for the others than working oneself: they do not get a core.
     const auto waited = std::chrono::steady_clock::now() - own_end;
@@ -241,9 +239,10 @@ void WorkPool::work(int index) {
         // sleeping, since every worker's spinning is CPU the show pays for at its default pace.
         auto moved = [&] { return job_word.load(std::memory_order_acquire) != seen; };
         if (!spin_briefly(moved, std::chrono::microseconds(3))) {
-            for (uint64_t now = job_word.load(std::memory_order_acquire); now == seen;
-                 now = job_word.load(std::memory_order_acquire)) {
-                job_word.wait(seen, std::memory_order_acquire);
+            // The bell is looked at before the job word, so a ring after the look wakes us.
+            for (int32_t rung = bell.load(); job_word.load(std::memory_order_acquire) == seen;
+                 rung = bell.load()) {
+                bell.sleep_while(rung);
             }
         }
         seen = job_word.load(std::memory_order_acquire);
@@ -265,9 +264,9 @@ void WorkPool::work(int index) {
             return g != (job << 2 | gate_gathering);
         };
         if (!spin_briefly(opened)) {
-            while (g == (job << 2 | gate_gathering)) {
-                gate.wait(g, std::memory_order_acquire);
+            for (int32_t rung = bell.load(); g == (job << 2 | gate_gathering); rung = bell.load()) {
                 g = gate.load(std::memory_order_acquire);
+                if (g == (job << 2 | gate_gathering)) bell.sleep_while(rung);
             }
         }
         if (g != (job << 2 | gate_go)) continue;
@@ -277,20 +276,16 @@ void WorkPool::work(int index) {
 }
 
 void BandSignal::raise(int32_t value) {
-    count.store(value, std::memory_order_release);
-    count.notify_all();
+    count.store(value);
 }
 
 void BandSignal::add() {
-    count.fetch_add(1, std::memory_order_acq_rel);
-    count.notify_all();
+    count.add(1);
 }
 
 void BandSignal::wait_for(int32_t value) const {
-    auto ready = [&] { return count.load(std::memory_order_acquire) >= value; };
+    auto ready = [&] { return count.load() >= value; };
     if (spin_briefly(ready)) return;
-    for (int32_t now = count.load(std::memory_order_acquire); now < value;
-         now = count.load(std::memory_order_acquire)) {
-        count.wait(now, std::memory_order_acquire);
-    }
+    for (int32_t now = count.load(); now < value; now = count.load())
+        count.sleep_while(now);
 }

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/sleep_word.h"
+
 class WorkPool {
   public:
     // How long tasks that must run together wait for their workers before they are called off.
@@ -87,7 +89,9 @@ class WorkPool {
     std::atomic<uint64_t> claims{0};
     // Tasks together: the job's number << 2 | 0 while gathering, 1 to go, 2 called off.
     std::atomic<uint64_t> gate{0};
-    std::atomic<int> remaining{0};  // tasks not yet ended
+    SleepWord remaining;  // tasks not yet ended
+    // Rung after every change of job_word or gate, which are too wide to sleep on themselves.
+    SleepWord bell;
     // The threads that bands_for hands out, and when that last changed (steady clock ticks).
     mutable std::atomic<int> usable_threads;
     mutable std::atomic<int64_t> last_change{0};
@@ -101,7 +105,7 @@ class WorkPool {
 // then sleeps until it is raised (a thread that is not running cannot be spun for).
 class BandSignal {
   public:
-    void reset() { count.store(0, std::memory_order_relaxed); }
+    void reset() { count.store(0); }
     // Everything written before is seen by the band that wait_for(value) lets go.
     void raise(int32_t value);
     // Adds one, for a count that several bands raise.
@@ -109,7 +113,7 @@ class BandSignal {
     void wait_for(int32_t value) const;
 
   private:
-    std::atomic<int32_t> count{0};
+    SleepWord count;
 };
 
 // The process's pool, made on first use with default_work_threads().

@@ -3,3 +3,4 @@ cfx_test(common_record_file_test LABEL unit SOURCES unit/common_record_file_test
 cfx_test(common_folders_test LABEL unit SOURCES unit/common_folders_test.cpp LIBS cfx_common)
 cfx_test(platform_core_test LABEL unit SOURCES unit/platform_core_test.cpp LIBS cfx_common)
 cfx_test(common_work_pool_test LABEL unit SOURCES unit/common_work_pool_test.cpp LIBS cfx_common)
+cfx_test(common_sleep_word_test LABEL unit SOURCES unit/common_sleep_word_test.cpp LIBS cfx_common)
