@@ -139,9 +139,9 @@ namespace {
 
 // Each source row once into a row of our own, in the cache, then streamed to every screen row
 // that shows it.
-void stretch_stream_rows_32(uint8_t* dst, ptrdiff_t pitch, int32_t dst_width,
-                                   int32_t dst_height, const uint32_t* src, ptrdiff_t src_stride,
-                                   int32_t src_width, int32_t src_height) {
+void stretch_stream_rows_32(uint8_t* dst, ptrdiff_t pitch, int32_t dst_width, int32_t dst_height,
+                            const uint32_t* src, ptrdiff_t src_stride, int32_t src_width,
+                            int32_t src_height) {
     const bool same_width = dst_width == src_width;
     std::vector<uint32_t> line(same_width ? 0 : size_t(dst_width));
     std::vector<int32_t> columns(line.size());
