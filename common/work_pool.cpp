@@ -275,6 +275,10 @@ void WorkPool::work(int index) {
     }
 }
 
+void BandSignal::reset() {
+    count.store(0);
+}
+
 void BandSignal::raise(int32_t value) {
     count.store(value);
 }

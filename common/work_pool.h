@@ -105,7 +105,7 @@ class WorkPool {
 // then sleeps until it is raised (a thread that is not running cannot be spun for).
 class BandSignal {
   public:
-    void reset() { count.store(0); }
+    void reset();
     // Everything written before is seen by the band that wait_for(value) lets go.
     void raise(int32_t value);
     // Adds one, for a count that several bands raise.
