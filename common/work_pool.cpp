@@ -239,10 +239,13 @@ void WorkPool::work(int index) {
         // sleeping, since every worker's spinning is CPU the show pays for at its default pace.
         auto moved = [&] { return job_word.load(std::memory_order_acquire) != seen; };
         if (!spin_briefly(moved, std::chrono::microseconds(3))) {
-            // The bell is looked at before the job word, so a ring after the look wakes us.
+            // The bell is looked at before the job word, so a ring after the look wakes us. A
+            // job missed costs nothing but this worker's share (the caller runs what nobody
+            // takes, and calls off tasks together), so an idle worker wakes once a second at
+            // most, not at the short guard of the waits inside a job.
             for (int32_t rung = bell.load(); job_word.load(std::memory_order_acquire) == seen;
                  rung = bell.load()) {
-                bell.sleep_while(rung);
+                bell.sleep_while(rung, std::chrono::seconds(1));
             }
         }
         seen = job_word.load(std::memory_order_acquire);
