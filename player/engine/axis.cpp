@@ -185,7 +185,10 @@ TileWalk Axis::walk() const {
     return w;
 }
 
-void TileWalk::ranges(int32_t first, int32_t count, int32_t* lo, int32_t* hi) const {
+// Built twice, for processors with and without AVX2, chosen when the program starts: the loop
+// runs on twice as many tiles a step with it (the arithmetic is the same, so are the ranges).
+[[gnu::target_clones("avx2", "default")]] void TileWalk::ranges(int32_t first, int32_t count,
+                                                                int32_t* lo, int32_t* hi) const {
     if (whole) {
         for (int32_t j = 0; j < count; ++j) {
             lo[j] = clip_min;
