@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -133,6 +136,39 @@ int32_t crossfade_run_sse2(uint32_t* d, const uint32_t* s, int32_t run, const __
 }
 #endif
 
+#if defined(__x86_64__)
+// The same, eight pixels at a time where the processor has AVX2. Its byte unpacking and packing
+// work within each 16-byte half, so each half is the four-pixel step above, in place.
+[[gnu::target("avx2")]] inline __m256i fixed_terms_avx2(__m256i v, const __m256i* k) {
+    const __m256i part = _mm256_mulhi_epu16(_mm256_add_epi16(v, k[0]), k[1]);
+    const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(part, k[2]), _mm256_and_si256(v, k[3]));
+    return _mm256_min_epi16(_mm256_max_epi16(sum, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+
+[[gnu::target("avx2")]] int32_t crossfade_run_avx2(uint32_t* d, const uint32_t* s, int32_t run,
+                                                   const __m128i* k4) {
+    __m256i k[8];
+    for (int i = 0; i < 8; ++i)
+        k[i] = _mm256_broadcastsi128_si256(k4[i]);
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t x = 0;
+    for (; x + 8 <= run; x += 8) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i lo =
+            _mm256_add_epi16(fixed_terms_avx2(_mm256_unpacklo_epi8(dv, zero), k),
+                             fixed_terms_avx2(_mm256_unpacklo_epi8(sv, zero), k + 4));
+        const __m256i hi =
+            _mm256_add_epi16(fixed_terms_avx2(_mm256_unpackhi_epi8(dv, zero), k),
+                             fixed_terms_avx2(_mm256_unpackhi_epi8(sv, zero), k + 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
 }  // namespace
 
 void WeightTables::set_weights(double dst_r, double dst_g, double dst_b, double src_r, double src_g,
@@ -252,7 +288,11 @@ void MixerTables::crossfade(Picture& out, int32_t dx, int32_t dy, const Picture&
         uint32_t* end = d + run;
 #if defined(__SSE2__)
         if (computed) {
-            const int32_t done = crossfade_run_sse2(d, s, run, k);
+            int32_t done = 0;
+#if defined(__x86_64__)
+            if (has_avx2) done = crossfade_run_avx2(d, s, run, k);
+#endif
+            done += crossfade_run_sse2(d + done, s + done, run - done, k);
             d += done;
             s += done;
         }
