@@ -146,8 +146,11 @@ void Picture::copy_rect(int32_t dx, int32_t dy, const Picture& src, int32_t sx0,
     }
 }
 
-void Picture::average_rect(int32_t dx, int32_t dy, const Picture& src, int32_t sx0, int32_t sy0,
-                           int32_t sx1, int32_t sy1) {
+// Built for AVX2 as well, chosen at start: eight pixels a step, the same bits.
+[[gnu::target_clones("avx2", "default")]] void Picture::average_rect(int32_t dx, int32_t dy,
+                                                                     const Picture& src,
+                                                                     int32_t sx0, int32_t sy0,
+                                                                     int32_t sx1, int32_t sy1) {
     if (sx1 < sx0 || sy1 < sy0) return;
     assert(rect_inside(src, sx0, sy0, sx1, sy1));
     assert(rect_inside(*this, dx, dy, dx + sx1 - sx0, dy + sy1 - sy0));
