@@ -4,6 +4,8 @@
 #include <cassert>
 #include <new>
 
+#include "player/picture/cpu_features.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -165,8 +167,6 @@ int32_t crossfade_run_sse2(uint32_t* d, const uint32_t* s, int32_t run, const __
     }
     return x;
 }
-
-const bool has_avx2 = __builtin_cpu_supports("avx2");
 #endif
 
 }  // namespace
@@ -290,7 +290,7 @@ void MixerTables::crossfade(Picture& out, int32_t dx, int32_t dy, const Picture&
         if (computed) {
             int32_t done = 0;
 #if defined(__x86_64__)
-            if (has_avx2) done = crossfade_run_avx2(d, s, run, k);
+            if (cpu_has_avx2()) done = crossfade_run_avx2(d, s, run, k);
 #endif
             done += crossfade_run_sse2(d + done, s + done, run - done, k);
             d += done;

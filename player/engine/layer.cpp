@@ -5,6 +5,7 @@
 
 #include "common/work_pool.h"
 #include "player/engine/scene.h"
+#include "player/picture/cpu_features.h"
 
 namespace {
 
@@ -358,6 +359,15 @@ void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t begin
     }
 }
 
+// The same built for AVX2 (with everything it calls built into it), for the moves that gain by
+// it, where the processor has it.
+template <typename Visit>
+[[gnu::target("avx2"), gnu::flatten]] void for_each_shifted_tile_avx2(
+    const Axis& axis_x, const Axis& axis_y, int32_t begin, int32_t end, const Picture* out,
+    const Picture* in, Visit visit) {
+    for_each_shifted_tile(axis_x, axis_y, begin, end, out, in, visit);
+}
+
 }  // namespace
 
 int64_t Layer::tile_pixels(int32_t n) const {
@@ -368,7 +378,7 @@ int64_t Layer::tile_pixels(int32_t n) const {
 
 // Calls visit (tile) for tiles 0…n−1 as for_each_shifted_tile does, many tiles over the work
 // pool; out and in are the pictures whose rows it asks for ahead.
-template <typename Visit>
+template <bool WideLoop, typename Visit>
 void Layer::visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in,
                                 const Visit& visit) {
     const int32_t reach =
@@ -381,7 +391,11 @@ void Layer::visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in
                              reach, place, visit)) {
         return;
     }
-    for_each_shifted_tile(axis_x, axis_y, 0, n, out, in, visit);
+    if (WideLoop && cpu_has_avx2()) {
+        for_each_shifted_tile_avx2(axis_x, axis_y, 0, n, out, in, visit);
+    } else {
+        for_each_shifted_tile(axis_x, axis_y, 0, n, out, in, visit);
+    }
 }
 
 // Every kind, each tile with its shifted copy; a tile whose shifted copy leaves the clip range
@@ -448,8 +462,17 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
     auto visit_tiles = [&](const Picture* out, const Picture* in, const auto& visit) {
         visit_shifted_tiles(n, out, in, visit);
     };
+    // Averages that do not swap walk their tiles in the loop built for AVX2 as well: side by
+    // side the ripple styles take 0.66-0.9 times the time with it. Swaps and copies lost up to
+    // a tenth there and keep the plain loop.
+    auto visit_averaged = [&](const Picture* out, const Picture* in, const auto& visit) {
+        visit_shifted_tiles<true>(n, out, in, visit);
+    };
     auto run = [&](auto tiles) {
         tiles(move, visit_tiles, *output, *source, scratch_a, scratch_b);
+    };
+    auto run_averaged = [&](auto tiles) {
+        tiles(move, visit_averaged, *output, *source, scratch_a, scratch_b);
     };
     if (move.mode == 0) {
         switch (variant) {
@@ -465,11 +488,11 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
     } else if (move.mode == 1) {
         switch (variant) {
             case 0:
-                return run(move_tiles<1, false, false, decltype(visit_tiles)>);
+                return run_averaged(move_tiles<1, false, false, decltype(visit_averaged)>);
             case 1:
                 return run(move_tiles<1, false, true, decltype(visit_tiles)>);
             case 2:
-                return run(move_tiles<1, true, false, decltype(visit_tiles)>);
+                return run_averaged(move_tiles<1, true, false, decltype(visit_averaged)>);
             case 3:
                 return run(move_tiles<1, true, true, decltype(visit_tiles)>);
         }

@@ -103,7 +103,9 @@ class Layer {
     void draw_in_place(int32_t n, Draw draw);
     void render_shifted(int32_t n, int count, bool regenerate, bool regenerate_shifts);
     void render_move(int32_t n, bool regenerate, bool regenerate_shifts);
-    template <typename Visit>
+    // WideLoop: on one thread the tiles go through the tile loop's build for AVX2 where the
+    // processor has it.
+    template <bool WideLoop = false, typename Visit>
     void visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in, const Visit& visit);
     // Pixels that n tiles cover at most, as the measure of whether threads pay.
     int64_t tile_pixels(int32_t n) const;
