@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "player/picture/cpu_features.h"
 #include "player/picture/picture.h"
 #include "player/picture/quick_random.h"
 
@@ -185,19 +186,22 @@ TileWalk Axis::walk() const {
     return w;
 }
 
-// Built twice, for processors with and without AVX2, chosen when the program starts: the loop
-// runs on twice as many tiles a step with it (the arithmetic is the same, so are the ranges).
-[[gnu::target_clones("avx2", "default")]] void TileWalk::ranges(int32_t first, int32_t count,
-                                                                int32_t* lo, int32_t* hi) const {
-    if (whole) {
+namespace {
+
+// TileWalk::ranges, built twice below with the same arithmetic. A batch whose offsets all lie
+// in 0…65535 is placed in one loop: the true modulo by the period through the reciprocal; the
+// quotient is off by at most one either way, which one correction each way puts right.
+[[gnu::always_inline]] inline void place_tiles(const TileWalk& w, int32_t first, int32_t count,
+                                               int32_t* lo, int32_t* hi) {
+    if (w.whole) {
         for (int32_t j = 0; j < count; ++j) {
-            lo[j] = clip_min;
-            hi[j] = clip_max;
+            lo[j] = w.clip_min;
+            hi[j] = w.clip_max;
         }
         return;
     }
-    const float* off = offsets + first;
-    bool usable = batched;
+    const float* off = w.offsets + first;
+    bool usable = w.batched;
     if (usable) {
         int32_t bad = 0;
         for (int32_t j = 0; j < count; ++j)
@@ -206,13 +210,13 @@ TileWalk Axis::walk() const {
     }
     if (!usable) {
         for (int32_t j = 0; j < count; ++j)
-            range(first + j, lo[j], hi[j]);
+            w.range(first + j, lo[j], hi[j]);
         return;
     }
-    // The true modulo by the period through the reciprocal: the quotient is off by at most one
-    // either way, which one correction each way puts right.
-    const int32_t p = static_cast<int32_t>(period);
-    const int32_t shift = base32 - phase_trunc32;
+    const int32_t p = static_cast<int32_t>(w.period);
+    const int32_t shift = w.base32 - w.phase_trunc32;
+    const double phase = w.phase, reciprocal = w.reciprocal;
+    const int32_t start = w.start, tile = w.tile, clip_min = w.clip_min, clip_max = w.clip_max;
     for (int32_t j = 0; j < count; ++j) {
         const double v = static_cast<double>(off[j]) + phase;
         const int32_t u = static_cast<int32_t>(v) + shift;
@@ -224,6 +228,26 @@ TileWalk Axis::walk() const {
         const int32_t h = l + tile - 1;
         lo[j] = l < clip_min ? clip_min : l;
         hi[j] = h > clip_max ? clip_max : h;
+    }
+}
+
+void place_tiles_plain(const TileWalk& w, int32_t first, int32_t count, int32_t* lo, int32_t* hi) {
+    place_tiles(w, first, count, lo, hi);
+}
+
+// Where the processor has AVX2 the loops run on four placements a step instead of two.
+[[gnu::target("avx2")]] void place_tiles_avx2(const TileWalk& w, int32_t first, int32_t count,
+                                              int32_t* lo, int32_t* hi) {
+    place_tiles(w, first, count, lo, hi);
+}
+
+}  // namespace
+
+void TileWalk::ranges(int32_t first, int32_t count, int32_t* lo, int32_t* hi) const {
+    if (cpu_has_avx2()) {
+        place_tiles_avx2(*this, first, count, lo, hi);
+    } else {
+        place_tiles_plain(*this, first, count, lo, hi);
     }
 }
 

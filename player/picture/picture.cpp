@@ -8,6 +8,7 @@
 
 #include <sys/mman.h>
 
+#include "player/picture/cpu_features.h"
 #include "player/picture/pixel_rows.h"
 
 namespace {
@@ -146,21 +147,35 @@ void Picture::copy_rect(int32_t dx, int32_t dy, const Picture& src, int32_t sx0,
     }
 }
 
-// Built for AVX2 as well, chosen at start: eight pixels a step, the same bits.
-[[gnu::target_clones("avx2", "default")]] void Picture::average_rect(int32_t dx, int32_t dy,
-                                                                     const Picture& src,
-                                                                     int32_t sx0, int32_t sy0,
-                                                                     int32_t sx1, int32_t sy1) {
+namespace {
+
+void average_rows(uint32_t* d_row, ptrdiff_t d_step, const uint32_t* s_row, ptrdiff_t s_step,
+                  int32_t run, int32_t rows) {
+    for (int32_t y = 0; y < rows; ++y, d_row += d_step, s_row += s_step)
+        average_row(d_row, s_row, run);
+}
+
+// The same rows eight pixels a step, where the processor has AVX2; the same bits.
+[[gnu::target("avx2"), gnu::flatten]] void average_rows_avx2(uint32_t* d_row, ptrdiff_t d_step,
+                                                             const uint32_t* s_row,
+                                                             ptrdiff_t s_step, int32_t run,
+                                                             int32_t rows) {
+    average_rows(d_row, d_step, s_row, s_step, run, rows);
+}
+
+}  // namespace
+
+void Picture::average_rect(int32_t dx, int32_t dy, const Picture& src, int32_t sx0, int32_t sy0,
+                           int32_t sx1, int32_t sy1) {
     if (sx1 < sx0 || sy1 < sy0) return;
     assert(rect_inside(src, sx0, sy0, sx1, sy1));
     assert(rect_inside(*this, dx, dy, dx + sx1 - sx0, dy + sy1 - sy0));
-    int32_t run = sx1 - sx0 + 1;
-    const uint32_t* s_row = src.row(sy0) + sx0;
-    uint32_t* d_row = row(dy) + dx;
-    for (int32_t y = sy0; y <= sy1; ++y) {
-        average_row(d_row, s_row, run);
-        s_row += src.width;
-        d_row += width;
+    const int32_t run = sx1 - sx0 + 1;
+    const int32_t rows = sy1 - sy0 + 1;
+    if (cpu_has_avx2()) {
+        average_rows_avx2(row(dy) + dx, width, src.row(sy0) + sx0, src.width, run, rows);
+    } else {
+        average_rows(row(dy) + dx, width, src.row(sy0) + sx0, src.width, run, rows);
     }
 }
 
