@@ -11,6 +11,7 @@
 #include "common/work_pool.h"
 #include "platform/core/clock.h"
 #include "player/engine/scene_builders.h"
+#include "player/picture/cpu_features.h"
 
 namespace {
 
@@ -367,6 +368,38 @@ TEST(StyleFrames, ThreadedFramesEqualSingleThreadedOnes) {
         }
     }
     set_work_threads(default_work_threads());
+}
+
+// The loops built for AVX2 give the frames of the baseline ones, for every style, frame by
+// frame, at an odd size where rows end anywhere in a step of eight pixels.
+TEST(StyleFrames, AVX2FramesEqualBaselineOnes) {
+    if (!processor_has_avx2()) GTEST_SKIP() << "this processor runs only the baseline loops";
+    const Picture source = synthetic_picture(333, 217);
+    auto frames_of = [&](int style, bool avx2) {
+        avx2_builds_allowed() = avx2;
+        VirtualClock clock{70'000'000};
+        clock.install();
+        Scene tmpl;
+        build_style_scene(tmpl, style);
+        clock.advance_ms(1000);
+        Scene scene(tmpl, 333.0 / 800, 217.0 / 600);
+        scene.bind_and_renew(&source, 0, true);
+        std::vector<uint64_t> hashes;
+        for (int frame = 0; frame < 16; ++frame) {
+            if (frame == 5 && scene.layers[0]) scene.layers[0]->camera->set_mouse(7, -4);
+            scene.update();
+            hashes.push_back(frame_hash(*scene.output));
+            clock.advance_ms(frame == 9 ? 700 : 40);
+        }
+        return hashes;
+    };
+    for (int style = 1; style < style_count; ++style) {
+        const std::vector<uint64_t> baseline = frames_of(style, false);
+        const std::vector<uint64_t> wide = frames_of(style, true);
+        for (size_t frame = 0; frame < baseline.size(); ++frame)
+            EXPECT_EQ(wide[frame], baseline[frame]) << "style " << style << ", frame " << frame;
+    }
+    avx2_builds_allowed() = true;
 }
 
 namespace {
