@@ -137,16 +137,23 @@ void convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch, cons
 
 namespace {
 
+// Source column of each destination column, by nearest neighbour: i × src_width / dst_width.
+std::vector<int32_t> source_columns(int32_t dst_width, int32_t src_width) {
+    std::vector<int32_t> columns(static_cast<size_t>(dst_width));
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i] = int32_t(int64_t(i) * src_width / dst_width);
+    return columns;
+}
+
 // Each source row once into a row of our own, in the cache, then streamed to every screen row
 // that shows it.
 void stretch_stream_rows_32(uint8_t* dst, ptrdiff_t pitch, int32_t dst_width, int32_t dst_height,
                             const uint32_t* src, ptrdiff_t src_stride, int32_t src_width,
                             int32_t src_height) {
     const bool same_width = dst_width == src_width;
-    std::vector<uint32_t> line(same_width ? 0 : size_t(dst_width));
-    std::vector<int32_t> columns(line.size());
-    for (size_t i = 0; i < columns.size(); ++i)
-        columns[i] = int32_t(int64_t(i) * src_width / dst_width);
+    const std::vector<int32_t> columns =
+        same_width ? std::vector<int32_t>() : source_columns(dst_width, src_width);
+    std::vector<uint32_t> line(columns.size());
     int32_t previous_row = -1;
     const uint32_t* out = nullptr;
     for (int32_t y = 0; y < dst_height; ++y, dst += pitch) {
@@ -187,9 +194,8 @@ void stretch_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pit
         return;
     }
     const bool same_width = dst_width == src_width;
-    std::vector<int32_t> columns(same_width ? 0 : size_t(dst_width));
-    for (size_t i = 0; i < columns.size(); ++i)
-        columns[i] = int32_t(int64_t(i) * src_width / dst_width);
+    const std::vector<int32_t> columns =
+        same_width ? std::vector<int32_t>() : source_columns(dst_width, src_width);
     std::vector<uint32_t> gathered(pixels_as_they_are ? 0 : columns.size());
     const size_t row_bytes = size_t(dst_width) * size_t(format.bits_per_pixel / 8);
     int32_t previous_row = -1;

@@ -282,6 +282,9 @@ void MixerTables::crossfade(Picture& out, int32_t dx, int32_t dy, const Picture&
 #else
     (void)computed;
 #endif
+#if defined(__x86_64__)
+    const bool wide = computed && cpu_has_avx2();  // asked once, not a row
+#endif
     for (int32_t y = sy0; y <= sy1; ++y, s_row += src.width, d_row += out.width) {
         const uint32_t* s = s_row;
         uint32_t* d = d_row;
@@ -290,7 +293,7 @@ void MixerTables::crossfade(Picture& out, int32_t dx, int32_t dy, const Picture&
         if (computed) {
             int32_t done = 0;
 #if defined(__x86_64__)
-            if (cpu_has_avx2()) done = crossfade_run_avx2(d, s, run, k);
+            if (wide) done = crossfade_run_avx2(d, s, run, k);
 #endif
             done += crossfade_run_sse2(d + done, s + done, run - done, k);
             d += done;

@@ -468,33 +468,30 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
     auto visit_averaged = [&](const Picture* out, const Picture* in, const auto& visit) {
         visit_shifted_tiles<true>(n, out, in, visit);
     };
-    auto run = [&](auto tiles) {
-        tiles(move, visit_tiles, *output, *source, scratch_a, scratch_b);
-    };
-    auto run_averaged = [&](auto tiles) {
-        tiles(move, visit_averaged, *output, *source, scratch_a, scratch_b);
+    auto run = [&](auto tiles, const auto& visit) {
+        tiles(move, visit, *output, *source, scratch_a, scratch_b);
     };
     if (move.mode == 0) {
         switch (variant) {
             case 0:
-                return run(move_tiles<0, false, false, decltype(visit_tiles)>);
+                return run(move_tiles<0, false, false, decltype(visit_tiles)>, visit_tiles);
             case 1:
-                return run(move_tiles<0, false, true, decltype(visit_tiles)>);
+                return run(move_tiles<0, false, true, decltype(visit_tiles)>, visit_tiles);
             case 2:
-                return run(move_tiles<0, true, false, decltype(visit_tiles)>);
+                return run(move_tiles<0, true, false, decltype(visit_tiles)>, visit_tiles);
             case 3:
-                return run(move_tiles<0, true, true, decltype(visit_tiles)>);
+                return run(move_tiles<0, true, true, decltype(visit_tiles)>, visit_tiles);
         }
     } else if (move.mode == 1) {
         switch (variant) {
             case 0:
-                return run_averaged(move_tiles<1, false, false, decltype(visit_averaged)>);
+                return run(move_tiles<1, false, false, decltype(visit_averaged)>, visit_averaged);
             case 1:
-                return run(move_tiles<1, false, true, decltype(visit_tiles)>);
+                return run(move_tiles<1, false, true, decltype(visit_tiles)>, visit_tiles);
             case 2:
-                return run_averaged(move_tiles<1, true, false, decltype(visit_averaged)>);
+                return run(move_tiles<1, true, false, decltype(visit_averaged)>, visit_averaged);
             case 3:
-                return run(move_tiles<1, true, true, decltype(visit_tiles)>);
+                return run(move_tiles<1, true, true, decltype(visit_tiles)>, visit_tiles);
         }
     }
     // Weighted mixes: the component's own rectangle operations, tile by tile.

@@ -336,27 +336,37 @@ TEST(StyleFrames, MatchTheCheckedInHashes) {
     set_work_threads(default_work_threads());
 }
 
+namespace {
+
+// Hashes of 16 frames of a style at 333 × 217, an odd size where bands, tiles and steps of
+// eight pixels end anywhere, with a camera move and a long step among them.
+std::vector<uint64_t> odd_size_frames(const Picture& source, int style) {
+    VirtualClock clock{70'000'000};
+    clock.install();
+    Scene tmpl;
+    build_style_scene(tmpl, style);
+    clock.advance_ms(1000);
+    Scene scene(tmpl, 333.0 / 800, 217.0 / 600);
+    scene.bind_and_renew(&source, 0, true);
+    std::vector<uint64_t> hashes;
+    for (int frame = 0; frame < 16; ++frame) {
+        if (frame == 5 && scene.layers[0]) scene.layers[0]->camera->set_mouse(7, -4);
+        scene.update();
+        hashes.push_back(frame_hash(*scene.output));
+        clock.advance_ms(frame == 9 ? 700 : 40);
+    }
+    return hashes;
+}
+
+}  // namespace
+
 // The frames of every style in bands over several threads are those of one thread, frame by
 // frame, at an odd size where bands and tiles meet anywhere.
 TEST(StyleFrames, ThreadedFramesEqualSingleThreadedOnes) {
     const Picture source = synthetic_picture(333, 217);
     auto frames_of = [&](int style, int threads) {
         set_work_threads(threads, patient, small_bands);
-        VirtualClock clock{70'000'000};
-        clock.install();
-        Scene tmpl;
-        build_style_scene(tmpl, style);
-        clock.advance_ms(1000);
-        Scene scene(tmpl, 333.0 / 800, 217.0 / 600);
-        scene.bind_and_renew(&source, 0, true);
-        std::vector<uint64_t> hashes;
-        for (int frame = 0; frame < 16; ++frame) {
-            if (frame == 5 && scene.layers[0]) scene.layers[0]->camera->set_mouse(7, -4);
-            scene.update();
-            hashes.push_back(frame_hash(*scene.output));
-            clock.advance_ms(frame == 9 ? 700 : 40);
-        }
-        return hashes;
+        return odd_size_frames(source, style);
     };
     for (int style = 1; style < style_count; ++style) {
         const std::vector<uint64_t> single = frames_of(style, 1);
@@ -377,21 +387,7 @@ TEST(StyleFrames, AVX2FramesEqualBaselineOnes) {
     const Picture source = synthetic_picture(333, 217);
     auto frames_of = [&](int style, bool avx2) {
         avx2_builds_allowed() = avx2;
-        VirtualClock clock{70'000'000};
-        clock.install();
-        Scene tmpl;
-        build_style_scene(tmpl, style);
-        clock.advance_ms(1000);
-        Scene scene(tmpl, 333.0 / 800, 217.0 / 600);
-        scene.bind_and_renew(&source, 0, true);
-        std::vector<uint64_t> hashes;
-        for (int frame = 0; frame < 16; ++frame) {
-            if (frame == 5 && scene.layers[0]) scene.layers[0]->camera->set_mouse(7, -4);
-            scene.update();
-            hashes.push_back(frame_hash(*scene.output));
-            clock.advance_ms(frame == 9 ? 700 : 40);
-        }
-        return hashes;
+        return odd_size_frames(source, style);
     };
     for (int style = 1; style < style_count; ++style) {
         const std::vector<uint64_t> baseline = frames_of(style, false);
