@@ -359,6 +359,34 @@ void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t begin
     }
 }
 
+// The same for a layer whose tiles are single pixels, without the rectangles: a pixel whose
+// shifted place lies inside the clip range is visited as a 1 × 1 tile and any other is skipped,
+// so the tiles are those for_each_shifted_tile gives. Built into this loop, a move's rectangle
+// code knows the tile's size.
+template <typename Visit>
+void for_each_single_pixel(const Axis& axis_x, const Axis& axis_y, int32_t n, Visit visit) {
+    const TileWalk walk_x = axis_x.walk();
+    const TileWalk walk_y = axis_y.walk();
+    const int16_t* shifts_x = axis_x.shifts.data();
+    const int16_t* shifts_y = axis_y.shifts.data();
+    const int32_t min_x = axis_x.clip_min, max_x = axis_x.clip_max;
+    const int32_t min_y = axis_y.clip_min, max_y = axis_y.clip_max;
+    constexpr int32_t batch = 128;
+    int32_t x0[batch], x1[batch], y0[batch], y1[batch];
+    for (int32_t first = 0; first < n; first += batch) {
+        const int32_t count = n - first < batch ? n - first : batch;
+        walk_x.ranges(first, count, x0, x1);
+        walk_y.ranges(first, count, y0, y1);
+        for (int32_t j = 0; j < count; ++j) {
+            const int32_t x = x0[j], y = y0[j];
+            const int32_t sx = x + shifts_x[first + j], sy = y + shifts_y[first + j];
+            if ((x1[j] >= x) & (y1[j] >= y) & (sx >= min_x) & (sx <= max_x) & (sy >= min_y) &
+                (sy <= max_y))
+                visit(ShiftedTile{x, x, y, y, sx, sx, sy, sy});
+        }
+    }
+}
+
 // The same built for AVX2 (with everything it calls built into it), for the moves that gain by
 // it, where the processor has it.
 template <typename Visit>
@@ -378,19 +406,22 @@ int64_t Layer::tile_pixels(int32_t n) const {
 
 // Calls visit (tile) for tiles 0…n−1 as for_each_shifted_tile does, many tiles over the work
 // pool; out and in are the pictures whose rows it asks for ahead.
-template <bool WideLoop, typename Visit>
-void Layer::visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in,
-                                const Visit& visit) {
+template <typename Visit>
+bool Layer::draw_banded(int32_t n, const Visit& visit) {
     const int32_t reach =
         axis_y.tile + std::max(std::abs(axis_y.shift_min), std::abs(axis_y.shift_max));
     auto place = [&](int32_t begin, int32_t end, const auto& emit) {
         for_each_shifted_tile(axis_x, axis_y, begin, end, nullptr, nullptr, emit);
     };
-    if (output->width <= BandedTiles::largest_side &&
-        banded.draw_in_order(work_pool(), n, tile_pixels(n), axis_y.clip_min, axis_y.clip_max,
-                             reach, place, visit)) {
-        return;
-    }
+    return output->width <= BandedTiles::largest_side &&
+           banded.draw_in_order(work_pool(), n, tile_pixels(n), axis_y.clip_min, axis_y.clip_max,
+                                reach, place, visit);
+}
+
+template <bool WideLoop, typename Visit>
+void Layer::visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in,
+                                const Visit& visit) {
+    if (draw_banded(n, visit)) return;
     if (WideLoop && cpu_has_avx2()) {
         for_each_shifted_tile_avx2(axis_x, axis_y, 0, n, out, in, visit);
     } else {
@@ -468,30 +499,42 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
     auto visit_averaged = [&](const Picture* out, const Picture* in, const auto& visit) {
         visit_shifted_tiles<true>(n, out, in, visit);
     };
-    auto run = [&](auto tiles, const auto& visit) {
-        tiles(move, visit, *output, *source, scratch_a, scratch_b);
+    // Layers of single pixels skip the rectangles: side by side styles 2, 4, 5 and 6 take
+    // 0.86-0.93 times the time with it.
+    auto visit_pixels = [&](const Picture*, const Picture*, const auto& visit) {
+        if (!draw_banded(n, visit)) for_each_single_pixel(axis_x, axis_y, n, visit);
+    };
+    const bool single_pixels = axis_x.tile == 1 && axis_y.tile == 1;
+    auto run = [&]<int Mode, bool FromOutput, bool Swap>(const auto& visit_tiles_of_size) {
+        if (single_pixels) {
+            move_tiles<Mode, FromOutput, Swap>(move, visit_pixels, *output, *source, scratch_a,
+                                               scratch_b);
+        } else {
+            move_tiles<Mode, FromOutput, Swap>(move, visit_tiles_of_size, *output, *source,
+                                               scratch_a, scratch_b);
+        }
     };
     if (move.mode == 0) {
         switch (variant) {
             case 0:
-                return run(move_tiles<0, false, false, decltype(visit_tiles)>, visit_tiles);
+                return run.operator()<0, false, false>(visit_tiles);
             case 1:
-                return run(move_tiles<0, false, true, decltype(visit_tiles)>, visit_tiles);
+                return run.operator()<0, false, true>(visit_tiles);
             case 2:
-                return run(move_tiles<0, true, false, decltype(visit_tiles)>, visit_tiles);
+                return run.operator()<0, true, false>(visit_tiles);
             case 3:
-                return run(move_tiles<0, true, true, decltype(visit_tiles)>, visit_tiles);
+                return run.operator()<0, true, true>(visit_tiles);
         }
     } else if (move.mode == 1) {
         switch (variant) {
             case 0:
-                return run(move_tiles<1, false, false, decltype(visit_averaged)>, visit_averaged);
+                return run.operator()<1, false, false>(visit_averaged);
             case 1:
-                return run(move_tiles<1, false, true, decltype(visit_tiles)>, visit_tiles);
+                return run.operator()<1, false, true>(visit_tiles);
             case 2:
-                return run(move_tiles<1, true, false, decltype(visit_averaged)>, visit_averaged);
+                return run.operator()<1, true, false>(visit_averaged);
             case 3:
-                return run(move_tiles<1, true, true, decltype(visit_tiles)>, visit_tiles);
+                return run.operator()<1, true, true>(visit_tiles);
         }
     }
     // Weighted mixes: the component's own rectangle operations, tile by tile.
