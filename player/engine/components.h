@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "player/engine/colour_mixer.h"
+#include "player/picture/cpu_features.h"
 #include "player/picture/picture.h"
 #include "player/picture/pixel_rows.h"
 
@@ -53,8 +54,17 @@ class BitOpComponent : public Component {
                int32_t y1) const;
 };
 
+// The channels of a colour map as integer lines: channel c of a pixel becomes
+// (v · scale[c] + offset[c]) >> shift[c], limited to 0…255 (red, green, blue).
+struct ChannelLines {
+    int32_t scale[3];
+    int32_t offset[3];
+    int32_t shift[3];
+};
+
 // A straight line per channel, offset + slope · value limited to 0…255, as two table loads and
-// an add per pixel.
+// an add per pixel. Where integer lines give every table entry, rows of eight pixels and more
+// are worked out on vectors instead, to the same values.
 class ColourMapComponent : public Component {
   public:
     static constexpr int red_count = 256;
@@ -62,6 +72,8 @@ class ColourMapComponent : public Component {
     uint32_t red_table[red_count];  // mapped red << 16
     uint16_t gb_table[gb_count];    // mapped green << 8 | mapped blue, by green << 8 | blue
     int32_t from_output;
+    bool linear = false;  // lines holds lines that give the tables
+    ChannelLines lines{};
 
     // Kind ShiftedColourMap when shifted != 0.
     ColourMapComponent(int32_t from_output, double offset_r, double offset_g, double offset_b,
@@ -70,6 +82,12 @@ class ColourMapComponent : public Component {
 
     void apply(Picture& output, const Picture& source, int32_t x0, int32_t y0, int32_t x1,
                int32_t y1) const;
+
+  private:
+    // apply by the lines, for rectangles at least eight pixels wide, where the processor has
+    // AVX2; a row's last pixels go through the tables.
+    void map_rows_avx2(Picture& output, const Picture& in, int32_t x0, int32_t y0, int32_t x1,
+                       int32_t y1) const;
 };
 
 // Moves the tile's pixels onto the shifted place (and with swap the old content of that place
@@ -283,6 +301,10 @@ inline void ColourMapComponent::apply(Picture& output, const Picture& source, in
     if (x1 < x0 || y1 < y0) return;
     const Picture& in = from_output ? output : source;
     assert(component_rows::inside_both(output, in, x0, y0, x1, y1));
+    if (linear && x1 - x0 >= 7 && cpu_has_avx2()) {
+        map_rows_avx2(output, in, x0, y0, x1, y1);
+        return;
+    }
     const uint32_t* red = red_table;
     const uint16_t* gb = gb_table;
     // Red is masked to its byte so that a stray top byte can never index past the table.

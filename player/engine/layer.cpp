@@ -316,9 +316,14 @@ namespace {
 // Tiles land anywhere in the frame, so a tile's pixels are mostly not in the cache when it is
 // drawn: while a tile is drawn, the first rows of a tile a few places further on are asked for,
 // in out (both rectangles) and in (the tile), each when given.
+//
+// Everything the visit calls is built into the loop: left to itself the compiler called the
+// short row copies out of line in some of the loops, and which ones changed with edits
+// elsewhere (style 1 took a tenth longer for it).
 template <typename Visit>
-void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t begin, int32_t end,
-                           const Picture* out, const Picture* in, Visit visit) {
+[[gnu::flatten]] void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t begin,
+                                            int32_t end, const Picture* out, const Picture* in,
+                                            Visit visit) {
     const uint32_t* out_pixels = out ? out->pixels.get() : nullptr;
     const ptrdiff_t out_pitch = out ? out->width : 0;
     const uint32_t* in_pixels = in ? in->pixels.get() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "player/picture/cpu_features.h"
 #include "tests/support/engine_pictures.h"
 
 #include <vector>
@@ -71,16 +72,27 @@ TEST(BitOpComponent, ReadsTheOutputWhenAsked) {
     EXPECT_EQ(pixels_of(output), std::vector<uint32_t>(9, 0x00FF00));
 }
 
+// Through the tables and, where the processor has AVX2, through the vector rows, which must
+// give the same values: rectangles 255 pixels wide (a row's last pixels go through the tables)
+// and one pixel wide.
 TEST(ColourMapComponent, TablesFollowTheChannelLines) {
     struct Case {
         double offset[3], slope[3];
+        bool integer_lines;  // whether integer lines give the tables, so the vector rows run
     };
     const Case cases[] = {
-        {{255, 255, 255}, {-1, -1, -1}},  // inverts
-        {{0, 0, 0}, {1, 1, 1}},           // identity
-        {{0, 0, 0}, {0.5, 0.5, 0.5}},     // 255 → 128
-        {{-20.4, 30, 300}, {1.7, -0.3, 0}},
-        {{0.0, 100.0, -0.6}, {0.0, 0.25, 0.003}},
+        {{255, 255, 255}, {-1, -1, -1}, true},  // inverts
+        {{0, 0, 0}, {1, 1, 1}, true},           // identity
+        {{0, 0, 0}, {0.5, 0.5, 0.5}, true},     // 255 → 128
+        // Red meets whole numbers every ten steps, and the doubles round two of them down
+        // (47 and 157): no line gives that, so the tables do it all.
+        {{-20.4, 30, 300}, {1.7, -0.3, 0}, false},
+        {{0.0, 100.0, -0.6}, {0.0, 0.25, 0.003}, true},
+        // The lines of the styles, whose products in doubles fall just short of whole numbers.
+        {{-0.5, -0.5, -0.5}, {1.015, 1.015, 1.015}, true},
+        {{-4, -4, -4}, {1.01, 1.01, 1.01}, true},
+        {{-12, -12, -12}, {1.05, 1.05, 1.05}, true},
+        {{1, 1, 1}, {1, 1, 1}, true},
     };
     auto line = [](int i, double offset, double slope) {
         double v = i * slope + offset + 0.5;
@@ -92,21 +104,27 @@ TEST(ColourMapComponent, TablesFollowTheChannelLines) {
     for (int32_t y = 0; y < 256; ++y)
         for (int32_t x = 0; x < 256; ++x)
             source.row(y)[x] = rgb(uint32_t(x), uint32_t(y), uint32_t(255 - x));
-    for (const Case& k : cases) {
-        ColourMapComponent c(0, k.offset[0], k.offset[1], k.offset[2], k.slope[0], k.slope[1],
-                             k.slope[2], 0);
-        EXPECT_EQ(c.kind, ComponentKind::ColourMap);
-        Picture output(256, 256, 0);
-        c.apply(output, source, 0, 0, 255, 255);
-        for (int32_t y = 0; y < 256; ++y)
-            for (int32_t x = 0; x < 256; ++x) {
-                uint32_t want = line(x, k.offset[0], k.slope[0]) << 16 |
-                                line(y, k.offset[1], k.slope[1]) << 8 |
-                                line(255 - x, k.offset[2], k.slope[2]);
-                ASSERT_EQ(output.pixel(x, y), want)
-                    << "slope " << k.slope[0] << " at " << x << "," << y;
-            }
+    for (const bool avx2 : {false, true}) {
+        avx2_builds_allowed() = avx2;
+        for (const Case& k : cases) {
+            ColourMapComponent c(0, k.offset[0], k.offset[1], k.offset[2], k.slope[0], k.slope[1],
+                                 k.slope[2], 0);
+            EXPECT_EQ(c.kind, ComponentKind::ColourMap);
+            EXPECT_EQ(c.linear, k.integer_lines) << "slope " << k.slope[0];
+            Picture output(256, 256, 0);
+            c.apply(output, source, 0, 0, 254, 255);
+            c.apply(output, source, 255, 0, 255, 255);
+            for (int32_t y = 0; y < 256; ++y)
+                for (int32_t x = 0; x < 256; ++x) {
+                    uint32_t want = line(x, k.offset[0], k.slope[0]) << 16 |
+                                    line(y, k.offset[1], k.slope[1]) << 8 |
+                                    line(255 - x, k.offset[2], k.slope[2]);
+                    ASSERT_EQ(output.pixel(x, y), want)
+                        << "slope " << k.slope[0] << " at " << x << "," << y << ", AVX2 " << avx2;
+                }
+        }
     }
+    avx2_builds_allowed() = true;
     ColourMapComponent invert(0, 255, 255, 255, -1, -1, -1, 1);
     EXPECT_EQ(invert.kind, ComponentKind::ShiftedColourMap);
     Picture o = single(0);
