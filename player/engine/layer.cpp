@@ -409,8 +409,6 @@ int64_t Layer::tile_pixels(int32_t n) const {
     return w < 1 || h < 1 ? 0 : int64_t{n} * w * h;
 }
 
-// Calls visit (tile) for tiles 0…n−1 as for_each_shifted_tile does, many tiles over the work
-// pool; out and in are the pictures whose rows it asks for ahead.
 template <typename Visit>
 bool Layer::draw_banded(int32_t n, const Visit& visit) {
     const int32_t reach =
@@ -423,6 +421,8 @@ bool Layer::draw_banded(int32_t n, const Visit& visit) {
                                 reach, place, visit);
 }
 
+// Calls visit (tile) for tiles 0…n−1 as for_each_shifted_tile does, many tiles over the work
+// pool; out and in are the pictures whose rows it asks for ahead.
 template <bool WideLoop, typename Visit>
 void Layer::visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in,
                                 const Visit& visit) {
