@@ -364,12 +364,20 @@ template <typename Visit>
     }
 }
 
-// The same for a layer whose tiles are single pixels, without the rectangles: a pixel whose
-// shifted place lies inside the clip range is visited as a 1 × 1 tile and any other is skipped,
-// so the tiles are those for_each_shifted_tile gives. Built into this loop, a move's rectangle
-// code knows the tile's size.
-template <typename Visit>
-void for_each_single_pixel(const Axis& axis_x, const Axis& axis_y, int32_t n, Visit visit) {
+// The same for a layer of tiles one row high and Width (1 or 2) pixels wide, the commonest
+// tiles of all: a whole tile whose shifted copy lies inside the clip range is visited with its
+// size known at compile time, which the move's rectangle code is then built for. A pair cut by
+// the edges of the range goes the way of for_each_shifted_tile (a single pixel cut is empty), so
+// the tiles are the same. Rows are asked for ahead as there, when out or in is given.
+template <int32_t Width, typename Visit>
+void for_each_narrow_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, const Picture* out,
+                          const Picture* in, Visit visit) {
+    static_assert(Width == 1 || Width == 2);
+    const uint32_t* out_pixels = out ? out->pixels.get() : nullptr;
+    const ptrdiff_t out_pitch = out ? out->width : 0;
+    const uint32_t* in_pixels = in ? in->pixels.get() : nullptr;
+    const ptrdiff_t in_pitch = in ? in->width : 0;
+    constexpr int32_t ahead = 8;
     const TileWalk walk_x = axis_x.walk();
     const TileWalk walk_y = axis_y.walk();
     const int16_t* shifts_x = axis_x.shifts.data();
@@ -383,11 +391,29 @@ void for_each_single_pixel(const Axis& axis_x, const Axis& axis_y, int32_t n, Vi
         walk_x.ranges(first, count, x0, x1);
         walk_y.ranges(first, count, y0, y1);
         for (int32_t j = 0; j < count; ++j) {
+            if (const int32_t k = j + ahead; k < count) {
+                if (out_pixels) {
+                    __builtin_prefetch(out_pixels + y0[k] * out_pitch + x0[k], 1);
+                    __builtin_prefetch(out_pixels + (y0[k] + shifts_y[first + k]) * out_pitch +
+                                           x0[k] + shifts_x[first + k],
+                                       1);
+                }
+                if (in_pixels) __builtin_prefetch(in_pixels + y0[k] * in_pitch + x0[k], 0);
+            }
             const int32_t x = x0[j], y = y0[j];
             const int32_t sx = x + shifts_x[first + j], sy = y + shifts_y[first + j];
-            if ((x1[j] >= x) & (y1[j] >= y) & (sx >= min_x) & (sx <= max_x) & (sy >= min_y) &
-                (sy <= max_y))
-                visit(ShiftedTile{x, x, y, y, sx, sx, sy, sy});
+            if ((x1[j] == x + Width - 1) & (y1[j] == y) & (sx >= min_x) &
+                (sx + Width - 1 <= max_x) & (sy >= min_y) & (sy <= max_y)) {
+                visit(ShiftedTile{x, x + Width - 1, y, y, sx, sx + Width - 1, sy, sy});
+                continue;
+            }
+            if constexpr (Width > 1) {
+                int32_t tx0 = x, tx1 = x1[j], ty0 = y, ty1 = y1[j], sx0, sx1, sy0, sy1;
+                if (Axis::shift_within(shifts_x[first + j], min_x, max_x, tx0, tx1, sx0, sx1) &
+                    Axis::shift_within(shifts_y[first + j], min_y, max_y, ty0, ty1, sy0, sy1) &
+                    (tx1 >= tx0) & (ty1 >= ty0))
+                    visit(ShiftedTile{tx0, tx1, ty0, ty1, sx0, sx1, sy0, sy1});
+            }
         }
     }
 }
@@ -504,15 +530,27 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
     auto visit_averaged = [&](const Picture* out, const Picture* in, const auto& visit) {
         visit_shifted_tiles<true>(n, out, in, visit);
     };
-    // Layers of single pixels skip the rectangles: side by side styles 2, 4, 5 and 6 take
-    // 0.86-0.93 times the time with it.
+    // Narrow tiles skip the rectangles: side by side styles 2, 4, 5 and 6 take 0.86-0.93 times
+    // the time with single pixels, style 1 0.92 and style 2 at twice the size 0.76 with pairs.
+    // Averaged pairs (the shimmer) lost a tenth and keep the plain loop.
+    auto visit_narrow = [&]<int32_t Width>(const Picture* out, const Picture* in,
+                                           const auto& visit) {
+        if (!draw_banded(n, visit)) for_each_narrow_tile<Width>(axis_x, axis_y, n, out, in, visit);
+    };
     auto visit_pixels = [&](const Picture*, const Picture*, const auto& visit) {
-        if (!draw_banded(n, visit)) for_each_single_pixel(axis_x, axis_y, n, visit);
+        visit_narrow.template operator()<1>(nullptr, nullptr, visit);
+    };
+    auto visit_pairs = [&](const Picture* out, const Picture* in, const auto& visit) {
+        visit_narrow.template operator()<2>(out, in, visit);
     };
     const bool single_pixels = axis_x.tile == 1 && axis_y.tile == 1;
+    const bool pairs = axis_x.tile == 2 && axis_y.tile == 1;
     auto run = [&]<int Mode, bool FromOutput, bool Swap>(const auto& visit_tiles_of_size) {
         if (single_pixels) {
             move_tiles<Mode, FromOutput, Swap>(move, visit_pixels, *output, *source, scratch_a,
+                                               scratch_b);
+        } else if (pairs && Mode == 0) {
+            move_tiles<Mode, FromOutput, Swap>(move, visit_pairs, *output, *source, scratch_a,
                                                scratch_b);
         } else {
             move_tiles<Mode, FromOutput, Swap>(move, visit_tiles_of_size, *output, *source,
