@@ -490,6 +490,7 @@ void move_tiles(const MoveComponent& move, const VisitTiles& visit_tiles, Pictur
                 const Picture& source, Picture* scratch_a, Picture* scratch_b) {
     uint32_t* out = output.pixels.get();
     const uint32_t* in = source.pixels.get();
+    if (!out || !in) return;  // pictures without pixels have no tiles to move
     const int32_t pitch = output.width, in_pitch = source.width;
     // A move from the output alone reads and writes close by and is quicker without asking
     // ahead; swaps and moves from the source gain from it.
