@@ -72,7 +72,9 @@ class ColourMapComponent : public Component {
     uint32_t red_table[red_count];  // mapped red << 16
     uint16_t gb_table[gb_count];    // mapped green << 8 | mapped blue, by green << 8 | blue
     int32_t from_output;
-    bool linear = false;  // lines holds lines that give the tables
+    // Whether lines gives the tables as the constructor made them; whoever changes a table
+    // afterwards must clear it, or the vector rows keep mapping by the old lines.
+    bool linear = false;
     ChannelLines lines{};
 
     // Kind ShiftedColourMap when shifted != 0.

@@ -393,10 +393,15 @@ void for_each_narrow_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, con
         for (int32_t j = 0; j < count; ++j) {
             if (const int32_t k = j + ahead; k < count) {
                 if (out_pixels) {
+                    // The shifted place limited to the clip range, so that the address lies
+                    // inside the picture even for a tile that will be skipped (std::clamp here
+                    // made style 1 take 1.18 times the time).
+                    int32_t ask_x = x0[k] + shifts_x[first + k];
+                    int32_t ask_y = y0[k] + shifts_y[first + k];
+                    ask_x = ask_x < min_x ? min_x : ask_x > max_x ? max_x : ask_x;
+                    ask_y = ask_y < min_y ? min_y : ask_y > max_y ? max_y : ask_y;
                     __builtin_prefetch(out_pixels + y0[k] * out_pitch + x0[k], 1);
-                    __builtin_prefetch(out_pixels + (y0[k] + shifts_y[first + k]) * out_pitch +
-                                           x0[k] + shifts_x[first + k],
-                                       1);
+                    __builtin_prefetch(out_pixels + ask_y * out_pitch + ask_x, 1);
                 }
                 if (in_pixels) __builtin_prefetch(in_pixels + y0[k] * in_pitch + x0[k], 0);
             }
