@@ -156,6 +156,8 @@ ColourMapComponent::ColourMapComponent(int32_t from_output, double offset_r, dou
 void ColourMapComponent::map_rows_avx2(Picture& output, const Picture& in, int32_t x0, int32_t y0,
                                        int32_t x1, int32_t y1) const {
     const int32_t run = x1 - x0 + 1;
+    const uint32_t* red = red_table;
+    const uint16_t* gb = gb_table;
     for (int32_t y = y0; y <= y1; ++y) {
         const uint32_t* s = in.row(y) + x0;
         uint32_t* d = output.row(y) + x0;
@@ -164,7 +166,7 @@ void ColourMapComponent::map_rows_avx2(Picture& output, const Picture& in, int32
         x = map_run_avx2(d, s, run, lines);
 #endif
         for (; x < run; ++x)
-            d[x] = gb_table[s[x] & 0xFFFF] + red_table[(s[x] >> 16) & 255];
+            d[x] = map_by_tables(red, gb, s[x]);
     }
 }
 

@@ -86,6 +86,12 @@ class ColourMapComponent : public Component {
                int32_t y1) const;
 
   private:
+    // One pixel through the tables, taken as locals by the loops (stores to the output could
+    // otherwise be taken to change them). Red is masked to its byte so that a stray top byte can
+    // never index past the table.
+    static uint32_t map_by_tables(const uint32_t* red, const uint16_t* gb, uint32_t s) {
+        return gb[s & 0xFFFF] + red[(s >> 16) & 255];
+    }
     // apply by the lines, for rectangles at least eight pixels wide, where the processor has
     // AVX2; a row's last pixels go through the tables.
     void map_rows_avx2(Picture& output, const Picture& in, int32_t x0, int32_t y0, int32_t x1,
@@ -309,10 +315,8 @@ inline void ColourMapComponent::apply(Picture& output, const Picture& source, in
     }
     const uint32_t* red = red_table;
     const uint16_t* gb = gb_table;
-    // Red is masked to its byte so that a stray top byte can never index past the table.
-    component_rows::per_pixel(output, in, x0, y0, x1, y1, [red, gb](uint32_t s) {
-        return gb[s & 0xFFFF] + red[(s >> 16) & 255];
-    });
+    component_rows::per_pixel(output, in, x0, y0, x1, y1,
+                              [red, gb](uint32_t s) { return map_by_tables(red, gb, s); });
 }
 
 inline void MoveComponent::move_tile(Picture& output, const Picture& source, Picture* scratch_a,

@@ -191,6 +191,8 @@ inline void run_component(const Component* component, Picture& output, const Pic
     }
 }
 
+// Tiles a tile loop places at a time, each step in a loop of its own over the batch.
+constexpr int32_t tile_batch = 128;
 // Tile counts from which the in-place procedure draws band by band.
 constexpr int32_t banded_tiles_from = 256;
 // Rows per band: a band's tiles share a few rows of the frame, which stay in the cache while
@@ -205,11 +207,10 @@ template <typename Draw>
 void Layer::draw_in_place(int32_t n, Draw draw) {
     const TileWalk walk_x = axis_x.walk();
     const TileWalk walk_y = axis_y.walk();
-    constexpr int32_t batch = 128;
     auto place = [&](int32_t begin, int32_t end, const auto& emit) {
-        int32_t x0[batch], x1[batch], y0[batch], y1[batch];
-        for (int32_t first = begin; first < end; first += batch) {
-            const int32_t count = end - first < batch ? end - first : batch;
+        int32_t x0[tile_batch], x1[tile_batch], y0[tile_batch], y1[tile_batch];
+        for (int32_t first = begin; first < end; first += tile_batch) {
+            const int32_t count = end - first < tile_batch ? end - first : tile_batch;
             walk_x.ranges(first, count, x0, x1);
             walk_y.ranges(first, count, y0, y1);
             for (int32_t j = 0; j < count; ++j) {
@@ -238,9 +239,9 @@ void Layer::draw_in_place(int32_t n, Draw draw) {
     uint64_t* boxes = bands.boxes.data();
     int32_t* starts = bands.starts.data();
     int32_t m = 0;
-    int32_t x0[batch], x1[batch], y0[batch], y1[batch];
-    for (int32_t first = 0; first < n; first += batch) {
-        const int32_t count = n - first < batch ? n - first : batch;
+    int32_t x0[tile_batch], x1[tile_batch], y0[tile_batch], y1[tile_batch];
+    for (int32_t first = 0; first < n; first += tile_batch) {
+        const int32_t count = n - first < tile_batch ? n - first : tile_batch;
         walk_x.ranges(first, count, x0, x1);
         walk_y.ranges(first, count, y0, y1);
         for (int32_t j = 0; j < count; ++j) {
@@ -308,6 +309,45 @@ void Layer::render_in_place(int32_t n, int count, bool regenerate) {
 
 namespace {
 
+// What the tile loops read of a layer's axes for one frame, and the pictures whose rows they
+// ask for ahead (either may be missing). The walks stay out of it: with them inside, style 16
+// took 1.1 times the time — most likely because their placement is called out of line, so the
+// state's address escapes and its clip range is read again after every pixel written.
+struct TileLoopState {
+    const uint32_t* out_pixels;
+    ptrdiff_t out_pitch;
+    const uint32_t* in_pixels;
+    ptrdiff_t in_pitch;
+    const int16_t* shifts_x;
+    const int16_t* shifts_y;
+    int32_t min_x, max_x, min_y, max_y;
+
+    TileLoopState(const Axis& axis_x, const Axis& axis_y, const Picture* out, const Picture* in)
+        : out_pixels(out ? out->pixels.get() : nullptr),
+          out_pitch(out ? out->width : 0),
+          in_pixels(in ? in->pixels.get() : nullptr),
+          in_pitch(in ? in->width : 0),
+          shifts_x(axis_x.shifts.data()),
+          shifts_y(axis_y.shifts.data()),
+          min_x(axis_x.clip_min),
+          max_x(axis_x.clip_max),
+          min_y(axis_y.clip_min),
+          max_y(axis_y.clip_max) {}
+
+    // Asks for the first rows of a tile at (x, y) and its shifted place (sx, sy) in out, and
+    // of the tile in in; every place must lie inside the pictures.
+    void ask_ahead(int32_t x, int32_t y, int32_t sx, int32_t sy) const {
+        if (out_pixels) {
+            __builtin_prefetch(out_pixels + y * out_pitch + x, 1);
+            __builtin_prefetch(out_pixels + sy * out_pitch + sx, 1);
+        }
+        if (in_pixels) __builtin_prefetch(in_pixels + y * in_pitch + x, 0);
+    }
+};
+
+// How many tiles ahead a tile loop asks for rows.
+constexpr int32_t tiles_ahead = 8;
+
 // Calls visit (tile) for tiles begin…end−1 in order, for those that are not skipped: the tile's
 // rectangle, shrunk where the shifted copy would leave the clip range, and the shifted copy. Tiles
 // are placed a batch at a time, each step in a loop of its own over the batch, so that the compiler
@@ -324,40 +364,25 @@ template <typename Visit>
 [[gnu::flatten]] void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t begin,
                                             int32_t end, const Picture* out, const Picture* in,
                                             Visit visit) {
-    const uint32_t* out_pixels = out ? out->pixels.get() : nullptr;
-    const ptrdiff_t out_pitch = out ? out->width : 0;
-    const uint32_t* in_pixels = in ? in->pixels.get() : nullptr;
-    const ptrdiff_t in_pitch = in ? in->width : 0;
-    constexpr int32_t ahead = 8;
-    const TileWalk walk_x = axis_x.walk();
-    const TileWalk walk_y = axis_y.walk();
-    const int16_t* shifts_x = axis_x.shifts.data();
-    const int16_t* shifts_y = axis_y.shifts.data();
-    const int32_t min_x = axis_x.clip_min, max_x = axis_x.clip_max;
-    const int32_t min_y = axis_y.clip_min, max_y = axis_y.clip_max;
-    constexpr int32_t batch = 128;
-    int32_t x0[batch], x1[batch], y0[batch], y1[batch];
-    int32_t sx0[batch], sx1[batch], sy0[batch], sy1[batch];
-    uint8_t ok[batch];
-    for (int32_t first = begin; first < end; first += batch) {
-        const int32_t count = end - first < batch ? end - first : batch;
+    const TileLoopState t(axis_x, axis_y, out, in);
+    const TileWalk walk_x = axis_x.walk(), walk_y = axis_y.walk();
+    int32_t x0[tile_batch], x1[tile_batch], y0[tile_batch], y1[tile_batch];
+    int32_t sx0[tile_batch], sx1[tile_batch], sy0[tile_batch], sy1[tile_batch];
+    uint8_t ok[tile_batch];
+    for (int32_t first = begin; first < end; first += tile_batch) {
+        const int32_t count = end - first < tile_batch ? end - first : tile_batch;
         walk_x.ranges(first, count, x0, x1);
         walk_y.ranges(first, count, y0, y1);
         for (int32_t j = 0; j < count; ++j) {
-            const bool fits_x =
-                Axis::shift_within(shifts_x[first + j], min_x, max_x, x0[j], x1[j], sx0[j], sx1[j]);
-            const bool fits_y =
-                Axis::shift_within(shifts_y[first + j], min_y, max_y, y0[j], y1[j], sy0[j], sy1[j]);
+            const bool fits_x = Axis::shift_within(t.shifts_x[first + j], t.min_x, t.max_x, x0[j],
+                                                   x1[j], sx0[j], sx1[j]);
+            const bool fits_y = Axis::shift_within(t.shifts_y[first + j], t.min_y, t.max_y, y0[j],
+                                                   y1[j], sy0[j], sy1[j]);
             ok[j] = fits_x & fits_y & (x1[j] >= x0[j]) & (y1[j] >= y0[j]);
         }
         for (int32_t j = 0; j < count; ++j) {
-            if (const int32_t k = j + ahead; k < count && ok[k]) {
-                if (out_pixels) {
-                    __builtin_prefetch(out_pixels + y0[k] * out_pitch + x0[k], 1);
-                    __builtin_prefetch(out_pixels + sy0[k] * out_pitch + sx0[k], 1);
-                }
-                if (in_pixels) __builtin_prefetch(in_pixels + y0[k] * in_pitch + x0[k], 0);
-            }
+            if (const int32_t k = j + tiles_ahead; k < count && ok[k])
+                t.ask_ahead(x0[k], y0[k], sx0[k], sy0[k]);
             if (ok[j])
                 visit(ShiftedTile{x0[j], x1[j], y0[j], y1[j], sx0[j], sx1[j], sy0[j], sy1[j]});
         }
@@ -373,49 +398,37 @@ template <int32_t Width, typename Visit>
 void for_each_narrow_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, const Picture* out,
                           const Picture* in, Visit visit) {
     static_assert(Width == 1 || Width == 2);
-    const uint32_t* out_pixels = out ? out->pixels.get() : nullptr;
-    const ptrdiff_t out_pitch = out ? out->width : 0;
-    const uint32_t* in_pixels = in ? in->pixels.get() : nullptr;
-    const ptrdiff_t in_pitch = in ? in->width : 0;
-    constexpr int32_t ahead = 8;
-    const TileWalk walk_x = axis_x.walk();
-    const TileWalk walk_y = axis_y.walk();
-    const int16_t* shifts_x = axis_x.shifts.data();
-    const int16_t* shifts_y = axis_y.shifts.data();
-    const int32_t min_x = axis_x.clip_min, max_x = axis_x.clip_max;
-    const int32_t min_y = axis_y.clip_min, max_y = axis_y.clip_max;
-    constexpr int32_t batch = 128;
-    int32_t x0[batch], x1[batch], y0[batch], y1[batch];
-    for (int32_t first = 0; first < n; first += batch) {
-        const int32_t count = n - first < batch ? n - first : batch;
+    const TileLoopState t(axis_x, axis_y, out, in);
+    const TileWalk walk_x = axis_x.walk(), walk_y = axis_y.walk();
+    int32_t x0[tile_batch], x1[tile_batch], y0[tile_batch], y1[tile_batch];
+    for (int32_t first = 0; first < n; first += tile_batch) {
+        const int32_t count = n - first < tile_batch ? n - first : tile_batch;
         walk_x.ranges(first, count, x0, x1);
         walk_y.ranges(first, count, y0, y1);
         for (int32_t j = 0; j < count; ++j) {
-            if (const int32_t k = j + ahead; k < count) {
-                if (out_pixels) {
-                    // The shifted place limited to the clip range, so that the address lies
-                    // inside the picture even for a tile that will be skipped (std::clamp here
-                    // made style 1 take 1.18 times the time).
-                    int32_t ask_x = x0[k] + shifts_x[first + k];
-                    int32_t ask_y = y0[k] + shifts_y[first + k];
-                    ask_x = ask_x < min_x ? min_x : ask_x > max_x ? max_x : ask_x;
-                    ask_y = ask_y < min_y ? min_y : ask_y > max_y ? max_y : ask_y;
-                    __builtin_prefetch(out_pixels + y0[k] * out_pitch + x0[k], 1);
-                    __builtin_prefetch(out_pixels + ask_y * out_pitch + ask_x, 1);
-                }
-                if (in_pixels) __builtin_prefetch(in_pixels + y0[k] * in_pitch + x0[k], 0);
+            if (const int32_t k = j + tiles_ahead; k < count) {
+                // The shifted place limited to the clip range, so that the address lies inside
+                // the picture even for a tile that will be skipped (std::clamp here made style 1
+                // take 1.18 times the time).
+                int32_t ask_x = x0[k] + t.shifts_x[first + k];
+                int32_t ask_y = y0[k] + t.shifts_y[first + k];
+                ask_x = ask_x < t.min_x ? t.min_x : ask_x > t.max_x ? t.max_x : ask_x;
+                ask_y = ask_y < t.min_y ? t.min_y : ask_y > t.max_y ? t.max_y : ask_y;
+                t.ask_ahead(x0[k], y0[k], ask_x, ask_y);
             }
             const int32_t x = x0[j], y = y0[j];
-            const int32_t sx = x + shifts_x[first + j], sy = y + shifts_y[first + j];
-            if ((x1[j] == x + Width - 1) & (y1[j] == y) & (sx >= min_x) &
-                (sx + Width - 1 <= max_x) & (sy >= min_y) & (sy <= max_y)) {
+            const int32_t sx = x + t.shifts_x[first + j], sy = y + t.shifts_y[first + j];
+            if ((x1[j] == x + Width - 1) & (y1[j] == y) & (sx >= t.min_x) &
+                (sx + Width - 1 <= t.max_x) & (sy >= t.min_y) & (sy <= t.max_y)) {
                 visit(ShiftedTile{x, x + Width - 1, y, y, sx, sx + Width - 1, sy, sy});
                 continue;
             }
             if constexpr (Width > 1) {
                 int32_t tx0 = x, tx1 = x1[j], ty0 = y, ty1 = y1[j], sx0, sx1, sy0, sy1;
-                if (Axis::shift_within(shifts_x[first + j], min_x, max_x, tx0, tx1, sx0, sx1) &
-                    Axis::shift_within(shifts_y[first + j], min_y, max_y, ty0, ty1, sy0, sy1) &
+                if (Axis::shift_within(t.shifts_x[first + j], t.min_x, t.max_x, tx0, tx1, sx0,
+                                       sx1) &
+                    Axis::shift_within(t.shifts_y[first + j], t.min_y, t.max_y, ty0, ty1, sy0,
+                                       sy1) &
                     (tx1 >= tx0) & (ty1 >= ty0))
                     visit(ShiftedTile{tx0, tx1, ty0, ty1, sx0, sx1, sy0, sy1});
             }
