@@ -11,6 +11,8 @@ namespace {
 
 constexpr int most_threads = 64;
 constexpr int most_default_threads = 8;
+// How long a worker waits for the next job on its core before it sleeps.
+constexpr std::chrono::microseconds worker_spin{1000};
 
 int limited(int threads) {
     return threads < 1 ? 1 : threads > most_threads ? most_threads : threads;
@@ -43,10 +45,9 @@ int default_work_threads() {
         if (end != forced && *end == '\0' && n >= 1 && n <= most_threads)
             return static_cast<int>(n);
     }
-    // One thread until the bands are measured to pay: side by side with CFX_THREADS=1 the
-    // show at its default pace cost 1.2 to 1.6 times the CPU a frame, uncapped it made no more
-    // frames, and the engine's benchmark ran no faster on a machine shared with other work.
-    return 1;
+    // Frames paced by a sleep get one band whatever the pool holds, so the threads cost the
+    // show at its default pace nothing; uncapped it made 1.4 times the frames a second with them.
+    return machine_work_threads();
 }
 
 WorkPool& work_pool() {
@@ -183,10 +184,20 @@ bool WorkPool::run_erased(int count, void (*fn)(const void*, int), const void* t
         for (int32_t left = remaining.load(); left != 0; left = remaining.load())
             remaining.sleep_while(left);
     }
-    // Waiting much longer for the others than working oneself: they do not get a core.
+    // Waiting much longer for the others than working oneself, and longer than a wake from the
+    // kernel takes: they do not get a core.
     const auto waited = std::chrono::steady_clock::now() - own_end;
-    if (waited > 4 * (own_end - start) + std::chrono::microseconds(100)) cut_threads();
+    if (waited > 4 * (own_end - start) + std::chrono::milliseconds(1)) ended_late();
     return true;
+}
+
+void WorkPool::ended_late() {
+    // Once is a worker taken off its core for a moment, which a machine running a dozen
+    // threads does now and then; again soon after is a machine without room for them.
+    const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto since = std::chrono::steady_clock::duration(
+        now - last_late.exchange(now, std::memory_order_relaxed));
+    if (since < std::chrono::milliseconds(100)) cut_threads();
 }
 
 void WorkPool::cut_threads() {
@@ -235,10 +246,12 @@ int WorkPool::usable() const {
 void WorkPool::work(int index) {
     uint64_t seen = 0;
     for (;;) {
-        // The next job of a frame often follows within microseconds: spin a very little before
-        // sleeping, since every worker's spinning is CPU the show pays for at its default pace.
+        // The jobs of frames that follow each other at once (the only ones that get bands:
+        // frames paced by a sleep get one) come a fraction of a millisecond apart: spinning
+        // through that gap saves a wake from the kernel, which costs some tens of microseconds
+        // a job and made the workers late for tasks that run together.
         auto moved = [&] { return job_word.load(std::memory_order_acquire) != seen; };
-        if (!spin_briefly(moved, std::chrono::microseconds(3))) {
+        if (!spin_briefly(moved, worker_spin)) {
             // The bell is looked at before the job word, so a ring after the look wakes us. A
             // job missed costs nothing but this worker's share (the caller runs what nobody
             // takes, and calls off tasks together), so an idle worker wakes once a second at

@@ -1,9 +1,9 @@
 #pragma once
 // A few worker threads for the pixel work of a frame. The work is split into bands, each written
 // by one thread alone, so that a frame comes out the same bit for bit on any number of threads.
-// CFX_THREADS=n sets the number of threads (1, the default for now, runs everything on the
-// calling thread); CFX_THREADS=cores takes as many as the processor has cores, one left for the
-// sound player and the X server, at most 8, and one thread on a single core.
+// The pool takes as many threads as the processor has cores, one left for the sound player and
+// the X server, at most 8, and one thread on a single core; CFX_THREADS=n sets the number (1
+// runs everything on the calling thread), CFX_THREADS=cores the default.
 
 #include <atomic>
 #include <chrono>
@@ -17,8 +17,9 @@
 
 class WorkPool {
   public:
-    // How long tasks that must run together wait for their workers before they are called off.
-    static constexpr std::chrono::microseconds usual_gathering{50};
+    // How long tasks that must run together wait for their workers before they are called off:
+    // long enough for a worker that slept to wake.
+    static constexpr std::chrono::microseconds usual_gathering{200};
     // Pixels of work that pay for a band of their own: waking a thread and waiting for it costs
     // about as much as working through some tens of thousands of pixels.
     static constexpr int64_t usual_band_pixels = 65536;
@@ -35,7 +36,8 @@ class WorkPool {
     int threads() const { return thread_count; }
     int64_t band_pixels() const { return pixels_per_band; }
     // Bands that work of this many pixels is worth, at most the threads that get a core: runs
-    // whose workers come late or not at all halve them, and a quiet half second adds one back.
+    // whose workers do not come, and runs whose workers end late twice within 100 ms, halve
+    // them, and a quiet half second adds one back.
     // Work that comes in bursts (shorter than 50 ms) more than 10 ms apart, as frames paced by a
     // sleep do, whose rate threads cannot raise, gets one band: threads would only cost CPU.
     int bands_for(int64_t pixels) const;
@@ -68,6 +70,7 @@ class WorkPool {
     bool claim(uint64_t job, int count, int& index);
     void finish();
     void cut_threads();
+    void ended_late();
     bool patient() const { return gathering >= std::chrono::seconds(1); }
     int usable() const;
     bool paced() const;
@@ -95,6 +98,8 @@ class WorkPool {
     // The threads that bands_for hands out, and when that last changed (steady clock ticks).
     mutable std::atomic<int> usable_threads;
     mutable std::atomic<int64_t> last_change{0};
+    // When a run's workers last ended late (steady clock ticks).
+    std::atomic<int64_t> last_late{0};
     // When bands_for was last asked (steady clock ticks), and whether the work is paced.
     mutable std::atomic<int64_t> last_ask{0};
     mutable std::atomic<int64_t> burst_start{0};
@@ -111,6 +116,8 @@ class BandSignal {
     // Adds one, for a count that several bands raise.
     void add();
     void wait_for(int32_t value) const;
+    // The count now, without waiting.
+    int32_t value() const { return count.load(); }
 
   private:
     SleepWord count;
@@ -121,7 +128,7 @@ WorkPool& work_pool();
 // Replaces the process's pool by one of `threads` threads (limited to 1…64).
 void set_work_threads(int threads, std::chrono::microseconds gathering = WorkPool::usual_gathering,
                       int64_t band_pixels = WorkPool::usual_band_pixels);
-// CFX_THREADS when it holds a number of 1…64, machine_work_threads() for "cores", else 1.
+// CFX_THREADS when it holds a number of 1…64, else machine_work_threads().
 int default_work_threads();
 // The cores minus one, at least 1, at most 8.
 int machine_work_threads();
@@ -143,8 +150,8 @@ RowBands row_bands(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_row
                    int64_t row_pixels);
 
 // Runs f(y0, y1) over rows lo…hi (inclusive) of row_pixels pixels each in bands as row_bands
-// cuts them, one band per thread; f must write nothing outside its rows that another band
-// reads or writes.
+// cuts them, band i on thread i, or in one call when the threads do not come; f must write
+// nothing outside its rows that another band reads or writes.
 template <typename F>
 void for_row_bands(WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows, int64_t row_pixels,
                    const F& f) {
@@ -154,5 +161,9 @@ void for_row_bands(WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows, int
         f(lo, hi);
         return;
     }
-    pool.run(b.bands, [&](int i) { f(b.first_row(i), b.first_row(i + 1) - 1); });
+    // Together, so that band i goes to thread i: the same rows as the band of a frame's tiles
+    // before, still in that core's cache (side by side the uncapped show made 1.15 times the
+    // frames a second this way).
+    if (!pool.run_together(b.bands, [&](int i) { f(b.first_row(i), b.first_row(i + 1) - 1); }))
+        f(lo, hi);
 }

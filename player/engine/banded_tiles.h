@@ -2,19 +2,26 @@
 // A layer's tiles drawn by the threads of the work pool, each thread on a band of rows of its
 // own, giving the very pixels that one thread drawing every tile in tile order gives.
 //
-// First every thread places a share of the tiles (in tile order) and files each under the band
-// its rows lie in. Then every thread draws its band's tiles in tile order. Tiles that only touch
-// their pixels (colour maps and bit operations on the tile) may go in any order, so a tile
-// across bands is drawn by each band on its own rows. A tile that moves pixels between rows
-// must see the rows as the tiles before it left them: one whose rows reach into the band below
-// is drawn whole by the upper band once the lower band has drawn every tile before it. Of the
-// lower band's tiles only those near the top can share pixels with it: the lower band goes on
-// with the others and waits only before such a tile, until the upper band has drawn every
-// crossing tile that comes before it. Bands are at least as high as a tile with its shift, so
-// no tile reaches past the next band.
+// Tiles that only touch their pixels (colour maps and bit operations on the tile) may go in any
+// order: every thread first files a share of the tiles under the bands their rows lie in, then
+// draws its band's rows of the tiles filed under it.
+//
+// A tile that moves pixels between rows must see the rows as the tiles before it left them.
+// Every thread places all tiles in tile order and draws those whose rows begin in its band; one
+// whose rows reach into the band below is drawn whole by its band. (Filing the tiles under
+// bands first, as for the others, cost more than drawing them.) Bands are at least as high as a
+// tile with its shift, so no tile reaches past the next band, and only two kinds of tile share
+// pixels with another band: one that crosses into the band below, and one near the top of a
+// band, within a tile's reach of the band above (it may share pixels with the tiles crossing
+// from there). Each band tells how far in tile order it has drawn, and since every band places
+// the tiles near its edges as well, it knows where its neighbours' tiles of those kinds lie:
+// before such a tile it waits until the neighbour has drawn the last of them before it in tile
+// order whose columns, in groups, meet the tile's (the neighbour's own such tiles wait for this
+// band in turn).
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,15 +39,18 @@ class BandedTiles {
     static constexpr int32_t largest_side = 32767;
     // Rows a band has at least.
     static constexpr int32_t least_rows = 16;
+    // Groups of columns by which a band keeps the places of its neighbours' tiles.
+    static constexpr int column_groups = 64;
 
-    // Draws tiles 0…n−1 that place(begin, end, emit) gives (emit(ShiftedTile) for tiles begin…
-    // end − 1 in order), all rows within lo…hi, with draw(ShiftedTile) in tile order per pixel.
-    // A tile with its shift is at most `reach` rows high; the tiles cover at most `pixels`
-    // pixels. False, having drawn nothing, when the work is too small for bands, a tile turns
-    // out higher or the threads do not come: the caller then draws on its own thread.
+    // Draws tiles 0…n−1 that place(top_lo, top_hi, emit) gives (emit(i, ShiftedTile) in tile
+    // order for those tiles i whose top row lies in top_lo…top_hi), all rows within lo…hi, with
+    // draw(ShiftedTile) in tile order per pixel.
+    // A tile with its shift is at most `reach` rows high and lies within columns 0…right; the
+    // tiles cover at most `pixels` pixels. False, having drawn nothing, when the work is too
+    // small for bands or the threads do not come: the caller then draws on its own thread.
     template <typename Place, typename Draw>
     bool draw_in_order(WorkPool& pool, int32_t n, int64_t pixels, int32_t lo, int32_t hi,
-                       int32_t reach, const Place& place, const Draw& draw);
+                       int32_t right, int32_t reach, const Place& place, const Draw& draw);
 
     // The same for tiles that touch only their own pixels (x0…x1, y0…y1), drawn in any order
     // with draw(x0, y0, x1, y1): a band draws its rows of every tile that reaches into it.
@@ -52,24 +62,14 @@ class BandedTiles {
     struct Packed {
         uint16_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;
     };
-    // A bit of x0: the tile reaches into the band below. A bit of x1: the tile lies near
-    // enough to the band above to share pixels with its crossing tiles. x0 of the place of a
-    // crossing tile of the band above.
-    static constexpr uint16_t crossing = 0x8000;
-    static constexpr uint16_t near_top = 0x8000;
-    static constexpr uint16_t crossed = 0xFFFF;
-    struct alignas(64) Seam {
-        BandSignal arrived;  // crossing tiles the lower band has passed
-        BandSignal drawn;    // crossing tiles the upper band has drawn
+    // Places in tile order a band has passed, each on a cache line of its own.
+    struct alignas(64) Progress {
+        BandSignal passed;
     };
 
     static Packed pack(const ShiftedTile& t) {
         return Packed{uint16_t(t.x0),  uint16_t(t.x1),  uint16_t(t.y0),  uint16_t(t.y1),
                       uint16_t(t.sx0), uint16_t(t.sx1), uint16_t(t.sy0), uint16_t(t.sy1)};
-    }
-    static ShiftedTile unpack(const Packed& p) {
-        return ShiftedTile{
-            p.x0 & ~crossing, p.x1 & ~near_top, p.y0, p.y1, p.sx0, p.sx1, p.sy0, p.sy1};
     }
 
     // Cuts lo…hi into bands of at least min_rows, as many as work of `pixels` pixels is worth;
@@ -83,10 +83,8 @@ class BandedTiles {
     RowBands bands;
     std::vector<uint8_t> band_of_row;        // band of row lo + i
     std::vector<std::vector<Packed>> lists;  // by share of the placing, then by band
-    std::unique_ptr<Seam[]> seams;           // one per boundary between bands
-    int seam_count = 0;
-    std::atomic<bool> too_high{false};
-    BandSignal placed;  // bands that have placed their share of the tiles
+    std::unique_ptr<Progress[]> progress;    // one per band
+    int progress_count = 0;
 };
 
 inline bool BandedTiles::split(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows,
@@ -101,75 +99,86 @@ inline bool BandedTiles::split(const WorkPool& pool, int32_t lo, int32_t hi, int
     }
     const auto wanted = static_cast<size_t>(bands.bands) * static_cast<size_t>(bands.bands);
     if (lists.size() < wanted) lists.resize(wanted);
-    if (seam_count < bands.bands) {
-        seams = std::make_unique<Seam[]>(static_cast<size_t>(bands.bands));
-        seam_count = bands.bands;
+    if (progress_count < bands.bands) {
+        progress = std::make_unique<Progress[]>(static_cast<size_t>(bands.bands));
+        progress_count = bands.bands;
     }
-    for (int b = 0; b < bands.bands; ++b) {
-        seams[b].arrived.reset();
-        seams[b].drawn.reset();
-    }
-    too_high.store(false, std::memory_order_relaxed);
+    for (int b = 0; b < bands.bands; ++b)
+        progress[b].passed.reset();
     return true;
 }
 
 template <typename Place, typename Draw>
 bool BandedTiles::draw_in_order(WorkPool& pool, int32_t n, int64_t pixels, int32_t lo, int32_t hi,
-                                int32_t reach, const Place& place, const Draw& draw) {
-    if (n < 2 || !split(pool, lo, hi, reach, pixels)) return false;
+                                int32_t right, int32_t reach, const Place& place,
+                                const Draw& draw) {
+    if (n < 2 || right < 0 || right > largest_side || !split(pool, lo, hi, reach, pixels))
+        return false;
     const int count = bands.bands;
-    placed.reset();
-    // One run for both steps, so that a busy machine, whose threads do not come together, costs
-    // no placing twice.
-    const bool ran = pool.run_together(count, [&](int share) {
-        for (int b = 0; b < count; ++b)
-            list(share, b).clear();
-        const auto begin = static_cast<int32_t>(static_cast<int64_t>(n) * share / count);
-        const auto end = static_cast<int32_t>(static_cast<int64_t>(n) * (share + 1) / count);
-        bool high = false;
-        place(begin, end, [&](const ShiftedTile& t) {
-            const int top = band_of_row[static_cast<size_t>(std::min(t.y0, t.sy0) - lo)];
-            const int bottom = band_of_row[static_cast<size_t>(std::max(t.y1, t.sy1) - lo)];
-            Packed p = pack(t);
-            if (top != 0 && std::min(t.y0, t.sy0) < bands.first_row(top) + reach) p.x1 |= near_top;
-            if (top == bottom) {
-                list(share, top).push_back(p);
-            } else if (bottom == top + 1) {
-                p.x0 |= crossing;
-                list(share, top).push_back(p);
-                list(share, bottom).push_back(Packed{crossed, 0, 0, 0, 0, 0, 0, 0});
-            } else {
-                high = true;
+    const int group_shift =
+        std::max(0, static_cast<int>(std::bit_width(static_cast<uint32_t>(right))) - 6);
+    return pool.run_together(count, [&](int band) {
+        const int32_t first = bands.first_row(band), next = bands.first_row(band + 1);
+        BandSignal& own = progress[band].passed;
+        const BandSignal* above = band > 0 ? &progress[band - 1].passed : nullptr;
+        const BandSignal* below = band + 1 < count ? &progress[band + 1].passed : nullptr;
+        // By groups of columns, the last place of a tile crossing from the band above, and of
+        // one near the top of the band below: the tiles of the neighbours that this band's
+        // tiles may share pixels with.
+        int32_t from_above[column_groups], near_below[column_groups];
+        std::fill(std::begin(from_above), std::end(from_above), -1);
+        std::fill(std::begin(near_below), std::end(near_below), -1);
+        // What this band last saw of its neighbours' counts: the places it waits for mostly lie
+        // far behind them, and the neighbour's line in the cache changes with every count.
+        int32_t seen_above = 0, seen_below = 0;
+        // Waits until the other band has passed place i; tells first that this band has passed
+        // its own place, so that two bands waiting for each other go on.
+        auto wait_for = [&](const BandSignal& other, int32_t& seen, int32_t i, int32_t at) {
+            if (seen >= i || (seen = other.value()) >= i) return;
+            own.raise(at);
+            other.wait_for(i);
+            seen = other.value();
+        };
+        int32_t next_raise = 0;
+        place(first - reach, next + reach - 1, [&](int32_t i, const ShiftedTile& t) {
+            // Now and then, so that a neighbour seldom waits for a count behind this band.
+            if (i >= next_raise) {
+                own.raise(i);
+                next_raise = i + 32;
             }
+            const int32_t top = std::min(t.y0, t.sy0), bottom = std::max(t.y1, t.sy1);
+            const int g0 = std::min(t.x0, t.sx0) >> group_shift;
+            const int g1 = std::max(t.x1, t.sx1) >> group_shift;
+            if (top < first) {
+                if (bottom >= first) {
+                    for (int g = g0; g <= g1; ++g)
+                        from_above[g] = i;
+                }
+                return;
+            }
+            if (top >= next) {
+                // Within the reach of this band (place gives no others).
+                for (int g = g0; g <= g1; ++g)
+                    near_below[g] = i;
+                return;
+            }
+            // A band as high as the reach has tiles that are both.
+            if (top < first + reach) {
+                int32_t last = -1;
+                for (int g = g0; g <= g1; ++g)
+                    last = std::max(last, from_above[g]);
+                if (last >= 0) wait_for(*above, seen_above, last + 1, i);
+            }
+            if (bottom >= next) {
+                int32_t last = -1;
+                for (int g = g0; g <= g1; ++g)
+                    last = std::max(last, near_below[g]);
+                if (last >= 0) wait_for(*below, seen_below, last + 1, i);
+            }
+            draw(t);
         });
-        if (high) too_high.store(true, std::memory_order_relaxed);
-        placed.add();
-        placed.wait_for(count);
-        if (too_high.load(std::memory_order_relaxed)) return;
-        const int band = share;
-        int32_t passed = 0;     // crossing tiles of the band above passed in tile order
-        int32_t crossings = 0;  // own tiles crossing into the band below drawn
-        for (int from = 0; from < count; ++from) {
-            for (const Packed& p : list(from, band)) {
-                if (p.x0 == crossed) {
-                    // Every tile before it is drawn: the band above may draw it.
-                    seams[band - 1].arrived.raise(++passed);
-                    continue;
-                }
-                if (p.x1 & near_top) seams[band - 1].drawn.wait_for(passed);
-                if (p.x0 & crossing) {
-                    Seam& below = seams[band];
-                    ++crossings;
-                    below.arrived.wait_for(crossings);
-                    draw(unpack(p));
-                    below.drawn.raise(crossings);
-                } else {
-                    draw(unpack(p));
-                }
-            }
-        }
+        own.raise(n);
     });
-    return ran && !too_high.load(std::memory_order_relaxed);
 }
 
 template <typename Place, typename Draw>

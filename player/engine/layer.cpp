@@ -360,10 +360,17 @@ constexpr int32_t tiles_ahead = 8;
 // Everything the visit calls is built into the loop: left to itself the compiler called the
 // short row copies out of line in some of the loops, and which ones changed with edits
 // elsewhere (style 1 took a tenth longer for it).
-template <typename Visit>
+//
+// A band of the threaded draw gives the rows its tiles' tops (the upper of the tile's and its
+// copy's first rows) lie in, and is called visit(index, tile) for those alone.
+struct TileTops {
+    int32_t lo, hi;
+};
+
+template <bool OfBand = false, typename Visit>
 [[gnu::flatten]] void for_each_shifted_tile(const Axis& axis_x, const Axis& axis_y, int32_t begin,
                                             int32_t end, const Picture* out, const Picture* in,
-                                            Visit visit) {
+                                            Visit visit, TileTops tops = {}) {
     const TileLoopState t(axis_x, axis_y, out, in);
     const TileWalk walk_x = axis_x.walk(), walk_y = axis_y.walk();
     int32_t x0[tile_batch], x1[tile_batch], y0[tile_batch], y1[tile_batch];
@@ -379,12 +386,34 @@ template <typename Visit>
             const bool fits_y = Axis::shift_within(t.shifts_y[first + j], t.min_y, t.max_y, y0[j],
                                                    y1[j], sy0[j], sy1[j]);
             ok[j] = fits_x & fits_y & (x1[j] >= x0[j]) & (y1[j] >= y0[j]);
+            if constexpr (OfBand) {
+                const int32_t top = std::min(y0[j], sy0[j]);
+                ok[j] &= (top >= tops.lo) & (top <= tops.hi);
+            }
         }
-        for (int32_t j = 0; j < count; ++j) {
-            if (const int32_t k = j + tiles_ahead; k < count && ok[k])
-                t.ask_ahead(x0[k], y0[k], sx0[k], sy0[k]);
-            if (ok[j])
-                visit(ShiftedTile{x0[j], x1[j], y0[j], y1[j], sx0[j], sx1[j], sy0[j], sy1[j]});
+        if constexpr (OfBand) {
+            // Most tiles are another band's: gathered first, without a branch a tile, so that
+            // the loop that draws goes through the band's own alone.
+            int32_t kept[tile_batch];
+            int32_t m = 0;
+            for (int32_t j = 0; j < count; ++j) {
+                kept[m] = j;
+                m += ok[j];
+            }
+            for (int32_t q = 0; q < m; ++q) {
+                if (const int32_t k = q + tiles_ahead; k < m)
+                    t.ask_ahead(x0[kept[k]], y0[kept[k]], sx0[kept[k]], sy0[kept[k]]);
+                const int32_t j = kept[q];
+                visit(first + j,
+                      ShiftedTile{x0[j], x1[j], y0[j], y1[j], sx0[j], sx1[j], sy0[j], sy1[j]});
+            }
+        } else {
+            for (int32_t j = 0; j < count; ++j) {
+                if (const int32_t k = j + tiles_ahead; k < count && ok[k])
+                    t.ask_ahead(x0[k], y0[k], sx0[k], sy0[k]);
+                if (ok[j])
+                    visit(ShiftedTile{x0[j], x1[j], y0[j], y1[j], sx0[j], sx1[j], sy0[j], sy1[j]});
+            }
         }
     }
 }
@@ -454,15 +483,22 @@ int64_t Layer::tile_pixels(int32_t n) const {
 }
 
 template <typename Visit>
-bool Layer::draw_banded(int32_t n, const Visit& visit) {
-    const int32_t reach =
-        axis_y.tile + std::max(std::abs(axis_y.shift_min), std::abs(axis_y.shift_max));
-    auto place = [&](int32_t begin, int32_t end, const auto& emit) {
-        for_each_shifted_tile(axis_x, axis_y, begin, end, nullptr, nullptr, emit);
+bool Layer::draw_banded(int32_t n, const Picture* out, const Picture* in, const Visit& visit) {
+    if (work_pool().threads() < 2) return false;
+    // A band must be as high as any tile with its shift: taken from the shifts themselves, not
+    // from the range they were drawn from.
+    int32_t shift_lo = 0, shift_hi = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        shift_lo = std::min<int32_t>(shift_lo, axis_y.shifts[i]);
+        shift_hi = std::max<int32_t>(shift_hi, axis_y.shifts[i]);
+    }
+    const int32_t reach = axis_y.tile + std::max(-shift_lo, shift_hi);
+    auto place = [&](int32_t lo, int32_t hi, const auto& emit) {
+        for_each_shifted_tile<true>(axis_x, axis_y, 0, n, out, in, emit, TileTops{lo, hi});
     };
     return output->width <= BandedTiles::largest_side &&
            banded.draw_in_order(work_pool(), n, tile_pixels(n), axis_y.clip_min, axis_y.clip_max,
-                                reach, place, visit);
+                                axis_x.clip_max, reach, place, visit);
 }
 
 // Calls visit (tile) for tiles 0…n−1 as for_each_shifted_tile does, many tiles over the work
@@ -470,7 +506,7 @@ bool Layer::draw_banded(int32_t n, const Visit& visit) {
 template <bool WideLoop, typename Visit>
 void Layer::visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in,
                                 const Visit& visit) {
-    if (draw_banded(n, visit)) return;
+    if (draw_banded(n, out, in, visit)) return;
     if (WideLoop && cpu_has_avx2()) {
         for_each_shifted_tile_avx2(axis_x, axis_y, 0, n, out, in, visit);
     } else {
@@ -554,7 +590,8 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
     // Averaged pairs (the shimmer) lost a tenth and keep the plain loop.
     auto visit_narrow = [&]<int32_t Width>(const Picture* out, const Picture* in,
                                            const auto& visit) {
-        if (!draw_banded(n, visit)) for_each_narrow_tile<Width>(axis_x, axis_y, n, out, in, visit);
+        if (!draw_banded(n, out, in, visit))
+            for_each_narrow_tile<Width>(axis_x, axis_y, n, out, in, visit);
     };
     auto visit_pixels = [&](const Picture*, const Picture*, const auto& visit) {
         visit_narrow.template operator()<1>(nullptr, nullptr, visit);

@@ -107,10 +107,11 @@ class Layer {
     // processor has it.
     template <bool WideLoop = false, typename Visit>
     void visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in, const Visit& visit);
-    // Draws tiles 0…n−1 as visit_shifted_tiles does over the work pool's threads; false, having
-    // drawn nothing, when the caller must draw them on its own thread.
+    // Draws tiles 0…n−1 as visit_shifted_tiles does over the work pool's threads, asking for
+    // rows of out and in ahead; false, having drawn nothing, when the caller must draw them on
+    // its own thread.
     template <typename Visit>
-    bool draw_banded(int32_t n, const Visit& visit);
+    bool draw_banded(int32_t n, const Picture* out, const Picture* in, const Visit& visit);
     // Pixels that n tiles cover at most, as the measure of whether threads pay.
     int64_t tile_pixels(int32_t n) const;
 

@@ -114,11 +114,11 @@ TEST(WorkPool, TheEnvironmentSetsTheDefaultNumberOfThreads) {
     const struct {
         const char* value;
         int threads;  // 0: the machine's own number
-    } cases[] = {{"1", 1},   {"3", 3},  {"64", 64}, {"0", 1},    {"65", 1},
-                 {"two", 1}, {"4x", 1}, {"", 1},    {"cores", 0}};
+    } cases[] = {{"1", 1},   {"3", 3},  {"64", 64}, {"0", 0},    {"65", 0},
+                 {"two", 0}, {"4x", 0}, {"", 0},    {"cores", 0}};
     unsetenv("CFX_THREADS");
-    EXPECT_EQ(default_work_threads(), 1);
     const int machine = machine_work_threads();
+    EXPECT_EQ(default_work_threads(), machine);
     EXPECT_GE(machine, 1);
     EXPECT_LE(machine, 8);
     for (const auto& c : cases) {
