@@ -11,8 +11,11 @@ namespace {
 
 constexpr int most_threads = 64;
 constexpr int most_default_threads = 8;
-// How long a worker waits for the next job on its core before it sleeps.
-constexpr std::chrono::microseconds worker_spin{1000};
+// How long a worker waits for the next job on its core before it sleeps: while the jobs come
+// without pauses, and else.
+constexpr std::chrono::microseconds worker_spin{1000}, worker_spin_between_pauses{3};
+// Work that has gone on this long without a pause of a millisecond is not paced.
+constexpr std::chrono::milliseconds unpaused_burst{50};
 
 int limited(int threads) {
     return threads < 1 ? 1 : threads > most_threads ? most_threads : threads;
@@ -220,9 +223,8 @@ bool WorkPool::paced() const {
     if (gap > std::chrono::milliseconds(1)) {
         burst_start.store(now, std::memory_order_relaxed);
         pacing.store(gap > std::chrono::milliseconds(10), std::memory_order_relaxed);
-    } else if (std::chrono::steady_clock::duration(now -
-                                                   burst_start.load(std::memory_order_relaxed)) >
-               std::chrono::milliseconds(50)) {
+    } else if (std::chrono::steady_clock::duration(
+                   now - burst_start.load(std::memory_order_relaxed)) > unpaused_burst) {
         pacing.store(false, std::memory_order_relaxed);
     }
     return pacing.load(std::memory_order_relaxed);
@@ -245,13 +247,22 @@ int WorkPool::usable() const {
 
 void WorkPool::work(int index) {
     uint64_t seen = 0;
+    // Jobs that came without a pause before them: a frame makes two or three, and an uncapped
+    // show's frames follow each other within a millisecond or two.
+    constexpr int jobs_without_pause = 4;
+    constexpr auto pause = std::chrono::milliseconds(2);
+    int jobs_since_pause = 0;
+    auto last_job = std::chrono::steady_clock::now();
     for (;;) {
-        // The jobs of frames that follow each other at once (the only ones that get bands:
-        // frames paced by a sleep get one) come a fraction of a millisecond apart: spinning
-        // through that gap saves a wake from the kernel, which costs some tens of microseconds
-        // a job and made the workers late for tasks that run together.
+        // The jobs of frames that follow each other at once come a fraction of a millisecond
+        // apart: spinning through that gap saves a wake from the kernel, which costs some tens
+        // of microseconds a job and made the workers late for tasks that run together. Frames
+        // with pauses between them (a short sleep; a longer one gets no bands at all) would
+        // only pay for the spinning.
+        const auto spin =
+            jobs_since_pause >= jobs_without_pause ? worker_spin : worker_spin_between_pauses;
         auto moved = [&] { return job_word.load(std::memory_order_acquire) != seen; };
-        if (!spin_briefly(moved, worker_spin)) {
+        if (!spin_briefly(moved, spin)) {
             // The bell is looked at before the job word, so a ring after the look wakes us. A
             // job missed costs nothing but this worker's share (the caller runs what nobody
             // takes, and calls off tasks together), so an idle worker wakes once a second at
@@ -261,6 +272,9 @@ void WorkPool::work(int index) {
                 bell.sleep_while(rung, std::chrono::seconds(1));
             }
         }
+        const auto now = std::chrono::steady_clock::now();
+        jobs_since_pause = now - last_job > pause ? 0 : jobs_since_pause + 1;
+        last_job = now;
         seen = job_word.load(std::memory_order_acquire);
         const uint64_t job = seen >> job_shift;
         const auto count = static_cast<int>(seen & count_mask);
