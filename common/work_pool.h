@@ -34,6 +34,9 @@ class WorkPool {
     WorkPool& operator=(const WorkPool&) = delete;
 
     int threads() const { return thread_count; }
+    // A pool that waits a second or more for its workers never gives up threads, and work
+    // that could go either way goes to them (what tests of the bands need).
+    bool patient() const { return gathering >= std::chrono::seconds(1); }
     int64_t band_pixels() const { return pixels_per_band; }
     // Bands that work of this many pixels is worth, at most the threads that get a core: runs
     // whose workers do not come, and runs whose workers end late twice within 100 ms, halve
@@ -71,7 +74,6 @@ class WorkPool {
     void finish();
     void cut_threads();
     void ended_late();
-    bool patient() const { return gathering >= std::chrono::seconds(1); }
     int usable() const;
     bool paced() const;
 
@@ -150,20 +152,23 @@ RowBands row_bands(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_row
                    int64_t row_pixels);
 
 // Runs f(y0, y1) over rows lo…hi (inclusive) of row_pixels pixels each in bands as row_bands
-// cuts them, band i on thread i, or in one call when the threads do not come; f must write
-// nothing outside its rows that another band reads or writes.
+// cuts them, band i on thread i, and true; or in one call, when one band is all there is or
+// the threads do not come, and false. f must write nothing outside its rows that another band
+// reads or writes.
 template <typename F>
-void for_row_bands(WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows, int64_t row_pixels,
+bool for_row_bands(WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows, int64_t row_pixels,
                    const F& f) {
-    if (hi < lo) return;
+    if (hi < lo) return false;
     const RowBands b = row_bands(pool, lo, hi, min_rows, row_pixels);
     if (b.bands == 1) {
         f(lo, hi);
-        return;
+        return false;
     }
     // Together, so that band i goes to thread i: the same rows as the band of a frame's tiles
     // before, still in that core's cache (side by side the uncapped show made 1.15 times the
     // frames a second this way).
-    if (!pool.run_together(b.bands, [&](int i) { f(b.first_row(i), b.first_row(i + 1) - 1); }))
-        f(lo, hi);
+    if (pool.run_together(b.bands, [&](int i) { f(b.first_row(i), b.first_row(i + 1) - 1); }))
+        return true;
+    f(lo, hi);
+    return false;
 }

@@ -28,6 +28,34 @@
 
 #include "common/work_pool.h"
 
+// Whether a layer's ordered tiles go faster in bands or on one thread, by the time each way
+// took when last tried (the frames are the same either way): the bands lose where the tiles
+// are a pixel or two, which cost more to place in every band than to draw, or so high that
+// every band waits for its neighbours. The slower way is tried again now and then, since
+// which one wins changes with the machine's load.
+class BandChoice {
+  public:
+    // Frames between two tries of the slower way.
+    static constexpr uint32_t retry_frames = 64;
+
+    bool try_bands() {
+        ++frames;
+        if (band_ns == 0) return true;
+        if (single_ns == 0) return false;
+        const bool faster = band_ns < single_ns;
+        return frames % retry_frames == 0 ? !faster : faster;
+    }
+    void took(bool in_bands, int64_t ns) {
+        int64_t& kept = in_bands ? band_ns : single_ns;
+        ns = ns < 1 ? 1 : ns;
+        kept = kept == 0 ? ns : (3 * kept + ns) / 4;
+    }
+
+  private:
+    int64_t band_ns = 0, single_ns = 0;  // 0 until measured
+    uint32_t frames = 0;
+};
+
 // A tile and its shifted copy (inclusive corners), as the tile loops draw them.
 struct ShiftedTile {
     int32_t x0, x1, y0, y1, sx0, sx1, sy0, sy1;

@@ -1,6 +1,7 @@
 #include "player/engine/layer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "common/work_pool.h"
@@ -123,6 +124,10 @@ int32_t Layer::tile_count() {
 void Layer::render(bool renew, bool moving) {
     int32_t n = tile_count();
     if (!output || !source) return;
+    const auto start = std::chrono::steady_clock::now();
+    WorkPool& pool = work_pool();
+    bands_allowed = pool.threads() > 1 && (pool.patient() || band_choice.try_bands());
+    went_in_bands = false;
     int count = leading_components();
     int n_move = 0;
     int n_shift = 0;
@@ -155,12 +160,17 @@ void Layer::render(bool renew, bool moving) {
     if (fade && axis_x.clip_min <= axis_x.clip_max && axis_y.clip_min <= axis_y.clip_max) {
         // Pixel by pixel, so any bands give the same picture.
         const int32_t width = axis_x.clip_max - axis_x.clip_min + 1;
-        for_row_bands(work_pool(), axis_y.clip_min, axis_y.clip_max, BandedTiles::least_rows, width,
-                      [&](int32_t y0, int32_t y1) {
-                          fade->apply_region(*output, *source, axis_x.clip_min, y0, axis_x.clip_max,
-                                             y1);
-                      });
+        auto apply = [&](int32_t y0, int32_t y1) {
+            fade->apply_region(*output, *source, axis_x.clip_min, y0, axis_x.clip_max, y1);
+        };
+        if (bands_allowed) {
+            went_in_bands |= for_row_bands(pool, axis_y.clip_min, axis_y.clip_max,
+                                           BandedTiles::least_rows, width, apply);
+        } else {
+            apply(axis_y.clip_min, axis_y.clip_max);
+        }
     }
+    band_choice.took(went_in_bands, (std::chrono::steady_clock::now() - start).count());
 }
 
 // Runs one component on a tile (x0…x1, y0…y1) whose shifted copy is sx0…sx1, sy0…sy1.
@@ -219,9 +229,10 @@ void Layer::draw_in_place(int32_t n, Draw draw) {
             }
         }
     };
-    if (output->width <= BandedTiles::largest_side &&
+    if (bands_allowed && output->width <= BandedTiles::largest_side &&
         banded.draw_unordered(work_pool(), n, tile_pixels(n), axis_y.clip_min, axis_y.clip_max,
                               place, draw)) {
+        went_in_bands = true;
         return;
     }
     const int32_t min_y = axis_y.clip_min;
@@ -484,7 +495,7 @@ int64_t Layer::tile_pixels(int32_t n) const {
 
 template <typename Visit>
 bool Layer::draw_banded(int32_t n, const Picture* out, const Picture* in, const Visit& visit) {
-    if (work_pool().threads() < 2) return false;
+    if (!bands_allowed) return false;
     // A band must be as high as any tile with its shift: taken from the shifts themselves, not
     // from the range they were drawn from.
     int32_t shift_lo = 0, shift_hi = 0;
@@ -496,9 +507,11 @@ bool Layer::draw_banded(int32_t n, const Picture* out, const Picture* in, const 
     auto place = [&](int32_t lo, int32_t hi, const auto& emit) {
         for_each_shifted_tile<true>(axis_x, axis_y, 0, n, out, in, emit, TileTops{lo, hi});
     };
-    return output->width <= BandedTiles::largest_side &&
-           banded.draw_in_order(work_pool(), n, tile_pixels(n), axis_y.clip_min, axis_y.clip_max,
-                                axis_x.clip_max, reach, place, visit);
+    const bool drawn = output->width <= BandedTiles::largest_side &&
+                       banded.draw_in_order(work_pool(), n, tile_pixels(n), axis_y.clip_min,
+                                            axis_y.clip_max, axis_x.clip_max, reach, place, visit);
+    went_in_bands |= drawn;
+    return drawn;
 }
 
 // Calls visit (tile) for tiles 0…n−1 as for_each_shifted_tile does, many tiles over the work

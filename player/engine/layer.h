@@ -117,4 +117,9 @@ class Layer {
 
     TileBands bands;
     BandedTiles banded;  // the tiles of many-threaded frames
+    // Whether this frame's tiles and crossfade may go in bands (as band_choice finds faster),
+    // and whether any of them did.
+    BandChoice band_choice;
+    bool bands_allowed = false;
+    bool went_in_bands = false;
 };
