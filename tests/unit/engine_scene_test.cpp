@@ -553,3 +553,34 @@ TEST_F(SceneTest, BuildersFillTheLayersTheyAdd) {
     for (const auto& layer : scene.layers)
         EXPECT_TRUE(layer != nullptr);
 }
+
+TEST(BandChoice, TakesTheFasterWayAndTriesTheSlowerNowAndThen) {
+    for (const bool bands_faster : {true, false}) {
+        SCOPED_TRACE(bands_faster ? "bands faster" : "one thread faster");
+        BandChoice choice;
+        // Each way is measured once before the choice is made.
+        ASSERT_TRUE(choice.try_bands());
+        choice.took(true, bands_faster ? 100 : 300);
+        ASSERT_FALSE(choice.try_bands());
+        choice.took(false, bands_faster ? 300 : 100);
+        int slower = 0;
+        for (uint32_t frame = 3; frame <= 2 * BandChoice::retry_frames + 2; ++frame) {
+            const bool bands = choice.try_bands();
+            if (bands != bands_faster) ++slower;
+            // The times stay as they were, so a try of the slower way changes nothing.
+            choice.took(bands, bands == bands_faster ? 100 : 300);
+        }
+        EXPECT_EQ(slower, 2);
+    }
+    // A way that turns slower loses the choice once its new times come in.
+    BandChoice choice;
+    choice.try_bands();
+    choice.took(true, 100);
+    choice.try_bands();
+    choice.took(false, 300);
+    for (int frame = 0; frame < 8; ++frame) {
+        const bool bands = choice.try_bands();
+        choice.took(bands, bands ? 1000 : 300);
+    }
+    EXPECT_FALSE(choice.try_bands());
+}
