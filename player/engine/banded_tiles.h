@@ -46,9 +46,12 @@ class BandChoice {
         return frames % retry_frames == 0 ? !faster : faster;
     }
     void took(bool in_bands, int64_t ns) {
+        // The way taken every frame keeps a running mean; a try of the other way replaces its
+        // time, which may be long out of date (a first frame, a busier machine).
+        const bool usual = (band_ns < single_ns) == in_bands;
         int64_t& kept = in_bands ? band_ns : single_ns;
         ns = ns < 1 ? 1 : ns;
-        kept = kept == 0 ? ns : (3 * kept + ns) / 4;
+        kept = kept == 0 || !usual ? ns : (3 * kept + ns) / 4;
     }
 
   private:

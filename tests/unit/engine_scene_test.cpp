@@ -584,3 +584,17 @@ TEST(BandChoice, TakesTheFasterWayAndTriesTheSlowerNowAndThen) {
     }
     EXPECT_FALSE(choice.try_bands());
 }
+
+TEST(BandChoice, ATryOfTheSlowerWayReplacesItsOldTime) {
+    // The bands' first frame was slow (pages touched for the first time): their next try decides.
+    BandChoice choice;
+    choice.try_bands();
+    choice.took(true, 5000);
+    choice.try_bands();
+    choice.took(false, 300);
+    for (uint32_t frame = 3; frame <= BandChoice::retry_frames; ++frame) {
+        const bool bands = choice.try_bands();
+        choice.took(bands, bands ? 100 : 300);
+    }
+    EXPECT_TRUE(choice.try_bands());
+}
