@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/work_pool.h"
+
 namespace {
 
 inline void store32(uint8_t* p, uint32_t v) {
@@ -147,16 +149,18 @@ std::vector<int32_t> source_columns(int32_t dst_width, int32_t src_width) {
 
 // Each source row once into a row of our own, in the cache, then streamed to every screen row
 // that shows it.
+// Destination rows first_y…last_y of the stretch; dst is the destination's row 0.
 void stretch_stream_rows_32(uint8_t* dst, ptrdiff_t pitch, int32_t dst_width, int32_t dst_height,
                             const uint32_t* src, ptrdiff_t src_stride, int32_t src_width,
-                            int32_t src_height) {
+                            int32_t src_height, int32_t first_y, int32_t last_y) {
     const bool same_width = dst_width == src_width;
     const std::vector<int32_t> columns =
         same_width ? std::vector<int32_t>() : source_columns(dst_width, src_width);
     std::vector<uint32_t> line(columns.size());
     int32_t previous_row = -1;
     const uint32_t* out = nullptr;
-    for (int32_t y = 0; y < dst_height; ++y, dst += pitch) {
+    dst += first_y * pitch;
+    for (int32_t y = first_y; y <= last_y; ++y, dst += pitch) {
         const int32_t row = int32_t(int64_t(y) * src_height / dst_height);
         if (row != previous_row) {
             const uint32_t* in = src + row * src_stride;
@@ -185,8 +189,12 @@ void stretch_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pit
     if (dst_width <= 0 || dst_height <= 0 || src_width <= 0 || src_height <= 0) return;
     const bool pixels_as_they_are = format.is_standard() && format.bits_per_pixel == 32;
     if (stream && pixels_as_they_are) {
-        stretch_stream_rows_32(dst, pitch, dst_width, dst_height, src, src_stride, src_width,
-                               src_height);
+        // In row bands over the work pool, band i on the thread that drew those rows of the
+        // frame where the frame has the size of the block, so they are still in its cache.
+        for_row_bands(work_pool(), 0, dst_height - 1, 16, dst_width, [&](int32_t y0, int32_t y1) {
+            stretch_stream_rows_32(dst, pitch, dst_width, dst_height, src, src_stride, src_width,
+                                   src_height, y0, y1);
+        });
         return;
     }
     if (dst_width == src_width && dst_height == src_height) {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "common/work_pool.h"
 #include "platform/gdi/pixels.h"
 #include "player/display/frame_convert.h"
 #include "player/display/pixel_format.h"
@@ -143,7 +146,7 @@ TEST(DisplayConvert, FastPathsMatchTheReferenceOverOddBlocks) {
 
 // Stretching while converting gives the bytes of the screen's two steps: the frame converted at
 // its own size, then stretched by nearest neighbour. Growing, shrinking, one axis only, odd sizes;
-// nothing around the block is written.
+// nothing around the block is written; on one thread and in row bands over three.
 TEST(DisplayConvert, OnePassStretchEqualsConvertingThenStretching) {
     struct Size {
         int32_t src_w, src_h, dst_w, dst_h;
@@ -171,9 +174,12 @@ TEST(DisplayConvert, OnePassStretchEqualsConvertingThenStretching) {
 
             // Streamed or not; a pitch that leaves rows unaligned, and one that keeps them
             // on whole pixels with the block at an odd column.
-            for (bool stream : {false, true}) {
+            for (const auto [stream, threads] : {std::pair{false, 1}, {true, 1}, {true, 3}}) {
+                // A pool that never gives up its threads, with bands of a few pixels.
+                set_work_threads(threads, std::chrono::seconds(10), 64);
                 for (int32_t pad : {1, 4}) {
-                    SCOPED_TRACE(testing::Message() << "stream " << stream << " pad " << pad);
+                    SCOPED_TRACE(testing::Message() << "stream " << stream << " pad " << pad
+                                                    << " threads " << threads);
                     const int32_t left = 3, top = 2;
                     const ptrdiff_t pitch = (z.dst_w + left + 2) * bytes + pad;
                     const int32_t rows = z.dst_h + top + 1;
@@ -191,4 +197,5 @@ TEST(DisplayConvert, OnePassStretchEqualsConvertingThenStretching) {
             }
         }
     }
+    set_work_threads(default_work_threads());
 }
