@@ -219,10 +219,15 @@ bool WorkPool::paced() const {
     // Frames that follow a sleep are paced by it: threads would only add CPU. Frames that
     // follow each other within a few milliseconds (an uncapped show, a benchmark), and work
     // that goes on for 50 ms without a pause (frames far too big for their pace), gain. A
-    // frame of the show under load takes longer than 10 ms, so the burst must be longer.
+    // frame of the show under load takes longer than 10 ms, so the burst must be longer. The
+    // asks of one paced frame lie a millisecond or more apart as well (its picture, then its
+    // way to the screen): within 10 ms of the sleep they stay paced.
     if (gap > std::chrono::milliseconds(1)) {
         burst_start.store(now, std::memory_order_relaxed);
-        pacing.store(gap > std::chrono::milliseconds(10), std::memory_order_relaxed);
+        if (gap > std::chrono::milliseconds(10)) last_pause.store(now, std::memory_order_relaxed);
+        const auto since_pause =
+            std::chrono::steady_clock::duration(now - last_pause.load(std::memory_order_relaxed));
+        pacing.store(since_pause < std::chrono::milliseconds(10), std::memory_order_relaxed);
     } else if (std::chrono::steady_clock::duration(
                    now - burst_start.load(std::memory_order_relaxed)) > unpaused_burst) {
         pacing.store(false, std::memory_order_relaxed);

@@ -105,6 +105,7 @@ class WorkPool {
     // When bands_for was last asked (steady clock ticks), and whether the work is paced.
     mutable std::atomic<int64_t> last_ask{0};
     mutable std::atomic<int64_t> burst_start{0};
+    mutable std::atomic<int64_t> last_pause{0};  // the last gap of more than 10 ms ended
     mutable std::atomic<bool> pacing{false};
 };
 

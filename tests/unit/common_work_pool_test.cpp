@@ -95,6 +95,9 @@ TEST(WorkPool, WorkPacedBySleepsGetsOneBandAndWorkWithoutPausesGetsThreads) {
     auto round = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (pool.bands_for(100'000) != 1) return false;
+        // The same frame's next ask, a few milliseconds on, is still paced.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        if (pool.bands_for(100'000) != 1) return false;
         // Asked again and again: after 50 ms without a pause the work is no longer paced.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         int bands = 1;
