@@ -28,8 +28,8 @@
 
 #include "common/work_pool.h"
 
-// Whether a layer's ordered tiles go faster in bands or on one thread, by the time each way
-// took when last tried (the frames are the same either way): the bands lose where the tiles
+// Whether a layer's tiles and crossfade go faster in bands or on one thread, by the time each
+// way took when last tried (the frames are the same either way): the bands lose where the tiles
 // are a pixel or two, which cost more to place in every band than to draw, or so high that
 // every band waits for its neighbours. The slower way is tried again now and then, since
 // which one wins changes with the machine's load.
@@ -37,21 +37,28 @@ class BandChoice {
   public:
     // Frames between two tries of the slower way.
     static constexpr uint32_t retry_frames = 64;
+    // The first frames take the two ways in turn, each kept by its fastest frame, so that one
+    // frame slowed by something else (its pages touched for the first time, workers woken from
+    // sleep) does not decide.
+    static constexpr uint32_t first_frames = 8;
 
     bool try_bands() {
         ++frames;
-        if (band_ns == 0) return true;
-        if (single_ns == 0) return false;
+        if (frames <= first_frames) return frames % 2 == 1;
         const bool faster = band_ns < single_ns;
         return frames % retry_frames == 0 ? !faster : faster;
     }
     void took(bool in_bands, int64_t ns) {
-        // The way taken every frame keeps a running mean; a try of the other way replaces its
-        // time, which may be long out of date (a first frame, a busier machine).
-        const bool usual = (band_ns < single_ns) == in_bands;
         int64_t& kept = in_bands ? band_ns : single_ns;
         ns = ns < 1 ? 1 : ns;
-        kept = kept == 0 || !usual ? ns : (3 * kept + ns) / 4;
+        if (frames <= first_frames) {
+            kept = kept == 0 ? ns : std::min(kept, ns);
+            return;
+        }
+        // The way taken every frame keeps a running mean; a try of the other way replaces its
+        // time, which may be long out of date (a busier machine).
+        const bool usual = (band_ns < single_ns) == in_bands;
+        kept = !usual ? ns : (3 * kept + ns) / 4;
     }
 
   private:

@@ -554,17 +554,28 @@ TEST_F(SceneTest, BuildersFillTheLayersTheyAdd) {
         EXPECT_TRUE(layer != nullptr);
 }
 
+namespace {
+
+// Runs the choice's first frames with the times each way takes (bands first, then in turn).
+void run_first_frames(BandChoice& choice, int64_t bands_ns, int64_t single_ns) {
+    for (uint32_t frame = 1; frame <= BandChoice::first_frames; ++frame) {
+        const bool bands = choice.try_bands();
+        ASSERT_EQ(bands, frame % 2 == 1) << frame;
+        // The first frame in bands was slowed by something else: it does not count.
+        choice.took(bands, frame == 1 ? 1'000'000 : bands ? bands_ns : single_ns);
+    }
+}
+
+}  // namespace
+
 TEST(BandChoice, TakesTheFasterWayAndTriesTheSlowerNowAndThen) {
     for (const bool bands_faster : {true, false}) {
         SCOPED_TRACE(bands_faster ? "bands faster" : "one thread faster");
         BandChoice choice;
-        // Each way is measured once before the choice is made.
-        ASSERT_TRUE(choice.try_bands());
-        choice.took(true, bands_faster ? 100 : 300);
-        ASSERT_FALSE(choice.try_bands());
-        choice.took(false, bands_faster ? 300 : 100);
+        run_first_frames(choice, bands_faster ? 100 : 300, bands_faster ? 300 : 100);
         int slower = 0;
-        for (uint32_t frame = 3; frame <= 2 * BandChoice::retry_frames + 2; ++frame) {
+        for (uint32_t frame = BandChoice::first_frames + 1; frame <= 2 * BandChoice::retry_frames;
+             ++frame) {
             const bool bands = choice.try_bands();
             if (bands != bands_faster) ++slower;
             // The times stay as they were, so a try of the slower way changes nothing.
@@ -574,10 +585,7 @@ TEST(BandChoice, TakesTheFasterWayAndTriesTheSlowerNowAndThen) {
     }
     // A way that turns slower loses the choice once its new times come in.
     BandChoice choice;
-    choice.try_bands();
-    choice.took(true, 100);
-    choice.try_bands();
-    choice.took(false, 300);
+    run_first_frames(choice, 100, 300);
     for (int frame = 0; frame < 8; ++frame) {
         const bool bands = choice.try_bands();
         choice.took(bands, bands ? 1000 : 300);
@@ -586,13 +594,11 @@ TEST(BandChoice, TakesTheFasterWayAndTriesTheSlowerNowAndThen) {
 }
 
 TEST(BandChoice, ATryOfTheSlowerWayReplacesItsOldTime) {
-    // The bands' first frame was slow (pages touched for the first time): their next try decides.
+    // The bands were slow in the first frames (a busy moment): their next try decides.
     BandChoice choice;
-    choice.try_bands();
-    choice.took(true, 5000);
-    choice.try_bands();
-    choice.took(false, 300);
-    for (uint32_t frame = 3; frame <= BandChoice::retry_frames; ++frame) {
+    run_first_frames(choice, 5000, 300);
+    for (uint32_t frame = BandChoice::first_frames + 1; frame <= BandChoice::retry_frames;
+         ++frame) {
         const bool bands = choice.try_bands();
         choice.took(bands, bands ? 100 : 300);
     }
