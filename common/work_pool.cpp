@@ -49,7 +49,7 @@ int default_work_threads() {
             return static_cast<int>(n);
     }
     // Frames paced by a sleep get one band whatever the pool holds, so the threads cost the
-    // show at its default pace nothing; uncapped it made 1.4 times the frames a second with them.
+    // show at its default pace nothing; uncapped it made twice the frames a second with them.
     return machine_work_threads();
 }
 
