@@ -216,15 +216,16 @@ bool WorkPool::paced() const {
     const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
     const auto gap = std::chrono::steady_clock::duration(
         now - last_ask.exchange(now, std::memory_order_relaxed));
-    // Frames that follow a sleep are paced by it: threads would only add CPU. Frames that
-    // follow each other within a few milliseconds (an uncapped show, a benchmark), and work
-    // that goes on for 50 ms without a pause (frames far too big for their pace), gain. A
-    // frame of the show under load takes longer than 10 ms, so the burst must be longer. The
-    // asks of one paced frame lie a millisecond or more apart as well (its picture, then its
-    // way to the screen): within 10 ms of the sleep they stay paced.
+    // Frames that follow a sleep are paced by it (the shortest is 5 ms): threads would only add
+    // CPU, and at the 5 ms sleep they tripled it for no more frames. Frames that follow each
+    // other within a millisecond or two (an uncapped show, a benchmark), and work that goes on
+    // for 50 ms without a pause (frames far too big for their pace), gain. A frame of the show
+    // under load takes longer than 10 ms, so the burst must be longer. The asks of one paced
+    // frame lie a millisecond or more apart as well (its picture, then its way to the screen):
+    // within 10 ms of the sleep they stay paced.
     if (gap > std::chrono::milliseconds(1)) {
         burst_start.store(now, std::memory_order_relaxed);
-        if (gap > std::chrono::milliseconds(10)) last_pause.store(now, std::memory_order_relaxed);
+        if (gap > std::chrono::milliseconds(3)) last_pause.store(now, std::memory_order_relaxed);
         const auto since_pause =
             std::chrono::steady_clock::duration(now - last_pause.load(std::memory_order_relaxed));
         pacing.store(since_pause < std::chrono::milliseconds(10), std::memory_order_relaxed);

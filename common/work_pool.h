@@ -41,7 +41,7 @@ class WorkPool {
     // Bands that work of this many pixels is worth, at most the threads that get a core: runs
     // whose workers do not come, and runs whose workers end late twice within 100 ms, halve
     // them, and a quiet half second adds one back.
-    // Work that comes in bursts (shorter than 50 ms) more than 10 ms apart, as frames paced by a
+    // Work that comes in bursts (shorter than 50 ms) more than 3 ms apart, as frames paced by a
     // sleep do, whose rate threads cannot raise, gets one band: threads would only cost CPU.
     int bands_for(int64_t pixels) const;
 
@@ -105,7 +105,7 @@ class WorkPool {
     // When bands_for was last asked (steady clock ticks), and whether the work is paced.
     mutable std::atomic<int64_t> last_ask{0};
     mutable std::atomic<int64_t> burst_start{0};
-    mutable std::atomic<int64_t> last_pause{0};  // the last gap of more than 10 ms ended
+    mutable std::atomic<int64_t> last_pause{0};  // the last gap of more than 3 ms ended
     mutable std::atomic<bool> pacing{false};
 };
 
