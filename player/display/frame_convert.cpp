@@ -147,9 +147,8 @@ std::vector<int32_t> source_columns(int32_t dst_width, int32_t src_width) {
     return columns;
 }
 
-// Each source row once into a row of our own, in the cache, then streamed to every screen row
-// that shows it.
-// Destination rows first_y…last_y of the stretch; dst is the destination's row 0.
+// Destination rows first_y…last_y of the stretch (dst is the destination's row 0): each source
+// row once into a row of our own, in the cache, then streamed to every screen row that shows it.
 void stretch_stream_rows_32(uint8_t* dst, ptrdiff_t pitch, int32_t dst_width, int32_t dst_height,
                             const uint32_t* src, ptrdiff_t src_stride, int32_t src_width,
                             int32_t src_height, int32_t first_y, int32_t last_y) {

@@ -35,7 +35,7 @@ void convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch, cons
 // (stretch_pixels) give. Destination column i takes source column i × src_width / dst_width,
 // rows alike; a destination row that repeats the one before is a copy of it.
 // With `stream`, for a destination nobody in this process reads again (the screen's image), the
-// 32-bit pixels go past the caches; the bytes are the same.
+// 32-bit pixels go past the caches, in row bands over the work pool; the bytes are the same.
 void stretch_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pitch,
                           int32_t dst_width, int32_t dst_height, const uint32_t* src,
                           ptrdiff_t src_stride, int32_t src_width, int32_t src_height,
