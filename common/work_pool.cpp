@@ -319,10 +319,6 @@ void BandSignal::raise(int32_t value) {
     count.store(value);
 }
 
-void BandSignal::add() {
-    count.add(1);
-}
-
 void BandSignal::wait_for(int32_t value) const {
     auto ready = [&] { return count.load() >= value; };
     if (spin_briefly(ready)) return;

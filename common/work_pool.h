@@ -116,8 +116,6 @@ class BandSignal {
     void reset();
     // Everything written before is seen by the band that wait_for(value) lets go.
     void raise(int32_t value);
-    // Adds one, for a count that several bands raise.
-    void add();
     void wait_for(int32_t value) const;
     // The count now, without waiting.
     int32_t value() const { return count.load(); }

@@ -149,12 +149,12 @@ std::vector<int32_t> source_columns(int32_t dst_width, int32_t src_width) {
 
 // Destination rows first_y…last_y of the stretch (dst is the destination's row 0): each source
 // row once into a row of our own, in the cache, then streamed to every screen row that shows it.
+// columns are the source columns of a stretch in width, empty for none.
 void stretch_stream_rows_32(uint8_t* dst, ptrdiff_t pitch, int32_t dst_width, int32_t dst_height,
-                            const uint32_t* src, ptrdiff_t src_stride, int32_t src_width,
-                            int32_t src_height, int32_t first_y, int32_t last_y) {
-    const bool same_width = dst_width == src_width;
-    const std::vector<int32_t> columns =
-        same_width ? std::vector<int32_t>() : source_columns(dst_width, src_width);
+                            const uint32_t* src, ptrdiff_t src_stride,
+                            const std::vector<int32_t>& columns, int32_t src_height,
+                            int32_t first_y, int32_t last_y) {
+    const bool same_width = columns.empty();
     std::vector<uint32_t> line(columns.size());
     int32_t previous_row = -1;
     const uint32_t* out = nullptr;
@@ -190,8 +190,10 @@ void stretch_convert_rows(const PixelFormat& format, uint8_t* dst, ptrdiff_t pit
     if (stream && pixels_as_they_are) {
         // In row bands over the work pool, band i on the thread that drew those rows of the
         // frame where the frame has the size of the block, so they are still in its cache.
+        const std::vector<int32_t> columns =
+            dst_width == src_width ? std::vector<int32_t>() : source_columns(dst_width, src_width);
         for_row_bands(work_pool(), 0, dst_height - 1, 16, dst_width, [&](int32_t y0, int32_t y1) {
-            stretch_stream_rows_32(dst, pitch, dst_width, dst_height, src, src_stride, src_width,
+            stretch_stream_rows_32(dst, pitch, dst_width, dst_height, src, src_stride, columns,
                                    src_height, y0, y1);
         });
         return;

@@ -1,5 +1,6 @@
 #include "player/engine/axis.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "player/picture/cpu_features.h"
@@ -86,6 +87,7 @@ void Axis::scale(double s) {
 void Axis::reset_tiles() {
     offsets.assign(1, 0.0f);
     shifts.assign(1, 0);
+    shift_reach = 0;
 }
 
 bool Axis::grow_offsets(int32_t count) {
@@ -97,6 +99,7 @@ bool Axis::grow_offsets(int32_t count) {
 bool Axis::grow_shifts(int32_t count) {
     if (count <= static_cast<int32_t>(shifts.size())) return false;
     shifts.assign(static_cast<size_t>(count), 0);
+    shift_reach = 0;
     return true;
 }
 
@@ -121,6 +124,7 @@ int32_t Axis::tile_shift(int32_t i, bool regenerate) {
             d = static_cast<int32_t>(quick_next16(shift_state) % static_cast<uint32_t>(span)) +
                 shift_min;
         shifts[i] = static_cast<int16_t>(d);
+        shift_reach = std::max(shift_reach, d < 0 ? -d : d);
     }
     return shifts[i];
 }

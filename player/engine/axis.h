@@ -26,6 +26,10 @@ struct Axis {
     double speed = 0.0;      // pixels per second
     int32_t shift_min = 0;
     int32_t shift_max = 0;
+    // No shift the array holds lies farther from 0: kept by the calls that write shifts, from
+    // the shifts themselves rather than the range they were drawn from (a scene copied at
+    // another zoom keeps its shifts and scales the range).
+    int32_t shift_reach = 0;
     double period_reciprocal = 0.0;  // 1 / period, kept by refresh for the tile placement
 
     void set_range(int32_t min, int32_t max, uint8_t keep_low_flag, uint8_t keep_high_flag,

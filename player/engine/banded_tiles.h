@@ -73,7 +73,7 @@ struct ShiftedTile {
 
 class BandedTiles {
   public:
-    // The largest frame side the band lists can hold.
+    // The largest frame side the band lists (and the column groups) can hold.
     static constexpr int32_t largest_side = 32767;
     // Rows a band has at least.
     static constexpr int32_t least_rows = 16;
@@ -129,21 +129,7 @@ inline bool BandedTiles::split(const WorkPool& pool, int32_t lo, int32_t hi, int
                                int64_t pixels) {
     const int64_t rows = hi >= lo ? int64_t{hi} - lo + 1 : 1;
     bands = row_bands(pool, lo, hi, std::max(min_rows, least_rows), (pixels + rows - 1) / rows);
-    if (bands.bands < 2 || hi > largest_side) return false;
-    band_of_row.resize(static_cast<size_t>(bands.rows));
-    for (int b = 0; b < bands.bands; ++b) {
-        std::fill(band_of_row.begin() + (bands.first_row(b) - lo),
-                  band_of_row.begin() + (bands.first_row(b + 1) - lo), static_cast<uint8_t>(b));
-    }
-    const auto wanted = static_cast<size_t>(bands.bands) * static_cast<size_t>(bands.bands);
-    if (lists.size() < wanted) lists.resize(wanted);
-    if (progress_count < bands.bands) {
-        progress = std::make_unique<Progress[]>(static_cast<size_t>(bands.bands));
-        progress_count = bands.bands;
-    }
-    for (int b = 0; b < bands.bands; ++b)
-        progress[b].passed.reset();
-    return true;
+    return bands.bands >= 2 && hi <= largest_side;
 }
 
 template <typename Place, typename Draw>
@@ -153,6 +139,12 @@ bool BandedTiles::draw_in_order(WorkPool& pool, int32_t n, int64_t pixels, int32
     if (n < 2 || right < 0 || right > largest_side || !split(pool, lo, hi, reach, pixels))
         return false;
     const int count = bands.bands;
+    if (progress_count < count) {
+        progress = std::make_unique<Progress[]>(static_cast<size_t>(count));
+        progress_count = count;
+    }
+    for (int b = 0; b < count; ++b)
+        progress[b].passed.reset();
     const int group_shift =
         std::max(0, static_cast<int>(std::bit_width(static_cast<uint32_t>(right))) - 6);
     return pool.run_together(count, [&](int band) {
@@ -224,6 +216,13 @@ bool BandedTiles::draw_unordered(WorkPool& pool, int32_t n, int64_t pixels, int3
                                  const Place& place, const Draw& draw) {
     if (!split(pool, lo, hi, least_rows, pixels)) return false;
     const int count = bands.bands;
+    band_of_row.resize(static_cast<size_t>(bands.rows));
+    for (int b = 0; b < count; ++b) {
+        std::fill(band_of_row.begin() + (bands.first_row(b) - lo),
+                  band_of_row.begin() + (bands.first_row(b + 1) - lo), static_cast<uint8_t>(b));
+    }
+    const auto wanted = static_cast<size_t>(count) * static_cast<size_t>(count);
+    if (lists.size() < wanted) lists.resize(wanted);
     pool.run(count, [&](int share) {
         for (int b = 0; b < count; ++b)
             list(share, b).clear();

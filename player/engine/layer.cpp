@@ -496,19 +496,12 @@ int64_t Layer::tile_pixels(int32_t n) const {
 template <typename Visit>
 bool Layer::draw_banded(int32_t n, const Picture* out, const Picture* in, const Visit& visit) {
     if (!bands_allowed) return false;
-    // A band must be as high as any tile with its shift: taken from the shifts themselves, not
-    // from the range they were drawn from.
-    int32_t shift_lo = 0, shift_hi = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        shift_lo = std::min<int32_t>(shift_lo, axis_y.shifts[i]);
-        shift_hi = std::max<int32_t>(shift_hi, axis_y.shifts[i]);
-    }
-    const int32_t reach = axis_y.tile + std::max(-shift_lo, shift_hi);
+    // A band must be as high as any tile with its shift.
+    const int32_t reach = axis_y.tile + axis_y.shift_reach;
     auto place = [&](int32_t lo, int32_t hi, const auto& emit) {
         for_each_shifted_tile<true>(axis_x, axis_y, 0, n, out, in, emit, TileTops{lo, hi});
     };
-    const bool drawn = output->width <= BandedTiles::largest_side &&
-                       banded.draw_in_order(work_pool(), n, tile_pixels(n), axis_y.clip_min,
+    const bool drawn = banded.draw_in_order(work_pool(), n, tile_pixels(n), axis_y.clip_min,
                                             axis_y.clip_max, axis_x.clip_max, reach, place, visit);
     went_in_bands |= drawn;
     return drawn;

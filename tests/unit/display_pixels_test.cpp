@@ -174,7 +174,7 @@ TEST(DisplayConvert, OnePassStretchEqualsConvertingThenStretching) {
 
             // Streamed or not; a pitch that leaves rows unaligned, and one that keeps them
             // on whole pixels with the block at an odd column.
-            for (const auto [stream, threads] : {std::pair{false, 1}, {true, 1}, {true, 3}}) {
+            for (const auto& [stream, threads] : {std::pair{false, 1}, {true, 1}, {true, 3}}) {
                 // A pool that never gives up its threads, with bands of a few pixels.
                 set_work_threads(threads, std::chrono::seconds(10), 64);
                 for (int32_t pad : {1, 4}) {
