@@ -136,6 +136,33 @@ int32_t crossfade_run_sse2(uint32_t* d, const uint32_t* s, int32_t run, const __
     }
     return x;
 }
+
+// The destination terms alone, four pixels at a time, for tables whose source terms are all 0.
+int32_t output_terms_run_sse2(uint32_t* d, int32_t run, const __m128i* k) {
+    const __m128i zero = _mm_setzero_si128();
+    int32_t x = 0;
+    for (; x + 4 <= run; x += 4) {
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        const __m128i lo = fixed_terms(_mm_unpacklo_epi8(dv, zero), k);
+        const __m128i hi = fixed_terms(_mm_unpackhi_epi8(dv, zero), k);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
+// Lanes blue, green, red, top for two pixels of one side's terms: offset, mul, bias, whole mask.
+void fixed_lanes(const MixerTables::FixedTerm* f, __m128i* k) {
+    auto lanes = [f](auto field) {
+        const auto b = static_cast<int16_t>(field(f[0]));
+        const auto g = static_cast<int16_t>(field(f[1]));
+        const auto r = static_cast<int16_t>(field(f[2]));
+        return _mm_setr_epi16(b, g, r, 0, b, g, r, 0);
+    };
+    k[0] = lanes([](const MixerTables::FixedTerm& t) { return t.offset; });
+    k[1] = lanes([](const MixerTables::FixedTerm& t) { return t.mul; });
+    k[2] = lanes([](const MixerTables::FixedTerm& t) { return t.bias; });
+    k[3] = lanes([](const MixerTables::FixedTerm& t) { return t.whole ? 0xFFFF : 0; });
+}
 #endif
 
 #if defined(__x86_64__)
@@ -163,6 +190,21 @@ int32_t crossfade_run_sse2(uint32_t* d, const uint32_t* s, int32_t run, const __
         const __m256i hi =
             _mm256_add_epi16(fixed_terms_avx2(_mm256_unpackhi_epi8(dv, zero), k),
                              fixed_terms_avx2(_mm256_unpackhi_epi8(sv, zero), k + 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
+[[gnu::target("avx2")]] int32_t output_terms_run_avx2(uint32_t* d, int32_t run, const __m128i* k4) {
+    __m256i k[4];
+    for (int i = 0; i < 4; ++i)
+        k[i] = _mm256_broadcastsi128_si256(k4[i]);
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t x = 0;
+    for (; x + 8 <= run; x += 8) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+        const __m256i lo = fixed_terms_avx2(_mm256_unpacklo_epi8(dv, zero), k);
+        const __m256i hi = fixed_terms_avx2(_mm256_unpackhi_epi8(dv, zero), k);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
     }
     return x;
@@ -220,6 +262,9 @@ void MixerTables::build(double r, double g, double b) {
         dst_gb[v] = static_cast<uint16_t>(limit(dst_g[v >> 8]) << 8 | limit(dst_b[v & 255]));
         src_gb[v] = static_cast<uint16_t>(limit(src_g[v >> 8]) << 8 | limit(src_b[v & 255]));
     }
+    source_unused = true;
+    for (int i = 0; i < count && source_unused; ++i)
+        source_unused = limit(src_r[i]) == 0 && limit(src_g[i]) == 0 && limit(src_b[i]) == 0;
     // The computed crossfade gives per channel limit(dst term) + limit(src term), exactly the
     // packed tables' sum as long as no channel's sum passes 255 (then no carry reaches the next
     // channel and the 16-bit sums narrow to bytes unchanged). Both are proven here: every term
@@ -243,7 +288,45 @@ void MixerTables::build(double r, double g, double b) {
 
 void MixerTables::crossfade_rect(Picture& out, int32_t dx, int32_t dy, const Picture& src,
                                  int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1) const {
+    if (source_unused) {
+        if (sx1 < sx0 || sy1 < sy0) return;
+        assert(sx0 >= 0 && sy0 >= 0 && sx1 < src.width && sy1 < src.height);
+        (void)src;
+        fade_output(out, dx, dy, sx1 - sx0 + 1, sy1 - sy0 + 1);
+        return;
+    }
     crossfade(out, dx, dy, src, sx0, sy0, sx1, sy1, fixed_point);
+}
+
+void MixerTables::fade_output(Picture& out, int32_t dx, int32_t dy, int32_t run,
+                              int32_t rows) const {
+    assert(dx >= 0 && dy >= 0 && dx + run <= out.width && dy + rows <= out.height);
+#if defined(__SSE2__)
+    __m128i k[4];
+    if (fixed_point) fixed_lanes(fixed_dst, k);
+#endif
+#if defined(__x86_64__)
+    const bool wide = fixed_point && cpu_has_avx2();
+#endif
+    uint32_t* d_row = out.row(dy) + dx;
+    for (int32_t y = 0; y < rows; ++y, d_row += out.width) {
+        uint32_t* d = d_row;
+        uint32_t* end = d + run;
+#if defined(__SSE2__)
+        if (fixed_point) {
+            int32_t done = 0;
+#if defined(__x86_64__)
+            if (wide) done = output_terms_run_avx2(d, run, k);
+#endif
+            done += output_terms_run_sse2(d + done, run - done, k);
+            d += done;
+        }
+#endif
+        while (d != end) {
+            const uint32_t dv = *d;
+            *d++ = uint32_t{dst_gb[dv & 0xFFFF]} | dst_red[(dv >> 16) & 255];
+        }
+    }
 }
 
 void MixerTables::crossfade_rect_by_tables(Picture& out, int32_t dx, int32_t dy, const Picture& src,
@@ -265,19 +348,8 @@ void MixerTables::crossfade(Picture& out, int32_t dx, int32_t dy, const Picture&
     // then the same for the source.
     __m128i k[8];
     if (computed) {
-        for (int n = 0; n < 2; ++n) {
-            const FixedTerm* f = n == 0 ? fixed_dst : fixed_src;
-            auto lanes = [f](auto field) {
-                const auto b = static_cast<int16_t>(field(f[0]));
-                const auto g = static_cast<int16_t>(field(f[1]));
-                const auto r = static_cast<int16_t>(field(f[2]));
-                return _mm_setr_epi16(b, g, r, 0, b, g, r, 0);
-            };
-            k[4 * n + 0] = lanes([](const FixedTerm& t) { return t.offset; });
-            k[4 * n + 1] = lanes([](const FixedTerm& t) { return t.mul; });
-            k[4 * n + 2] = lanes([](const FixedTerm& t) { return t.bias; });
-            k[4 * n + 3] = lanes([](const FixedTerm& t) { return t.whole ? 0xFFFF : 0; });
-        }
+        fixed_lanes(fixed_dst, k);
+        fixed_lanes(fixed_src, k + 4);
     }
 #else
     (void)computed;

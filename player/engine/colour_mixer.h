@@ -56,16 +56,22 @@ class MixerTables : public WeightTables {
     bool fixed_point = false;
     FixedTerm fixed_dst[3];
     FixedTerm fixed_src[3];
+    // Set by build when every limited source term is 0 (weights at or below 0 do that): the
+    // crossfade is then a map of the output alone, and the source is not read.
+    bool source_unused = false;
 
     void build(double r, double g, double b);
     // The packed crossfade over a source rectangle laid on (dx, dy); unclipped.
     void crossfade_rect(Picture& out, int32_t dx, int32_t dy, const Picture& src, int32_t sx0,
                         int32_t sy0, int32_t sx1, int32_t sy1) const;
-    // The same crossfade by table lookups alone, whatever fixed_point says.
+    // The same crossfade by table lookups of both terms, whatever fixed_point and source_unused
+    // say.
     void crossfade_rect_by_tables(Picture& out, int32_t dx, int32_t dy, const Picture& src,
                                   int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1) const;
 
   private:
+    // The output's own terms over run × rows pixels at (dx, dy).
+    void fade_output(Picture& out, int32_t dx, int32_t dy, int32_t run, int32_t rows) const;
     void crossfade(Picture& out, int32_t dx, int32_t dy, const Picture& src, int32_t sx0,
                    int32_t sy0, int32_t sx1, int32_t sy1, bool computed) const;
 };

@@ -181,7 +181,8 @@ TEST(ColourMixer, CopiesAreDeep) {
 TEST(MixerTables, ComputedCrossfadeMatchesTheTableLoop) {
     // Many factor sets, among them ones the fixed-point proof refuses (out of range, or entries
     // no 16-bit form gives), over pictures with stray top bytes and runs that end off a multiple
-    // of four pixels: the crossfade, computed or looked up, must equal the table loop exactly.
+    // of four pixels: the crossfade, computed or looked up, with or without the source (whose
+    // terms weights at or below 0 make all 0), must equal the table loop exactly.
     std::vector<std::array<double, 3>> sets;
     for (int r = 0; r <= 20; ++r)
         for (int g = 0; g <= 20; g += 3)
@@ -196,6 +197,7 @@ TEST(MixerTables, ComputedCrossfadeMatchesTheTableLoop) {
     sets.push_back({1.5, 0.5, 0.25});
     sets.push_back({-0.25, 0.3, 2.0});
     sets.push_back({3.0, 0.5, -1.5});
+    sets.push_back({-1.5, -0.9, -1.2});  // no source term, and no fixed-point form
     sets.push_back({0.2, 0.4, 0.6});
     sets.push_back({1e-9, 1 - 1e-9, 0.5});
 
@@ -206,10 +208,11 @@ TEST(MixerTables, ComputedCrossfadeMatchesTheTableLoop) {
     for (size_t i = 0; i < start.pixel_count(); ++i)
         start.pixels[i] = quick_next32(seed);
     auto tables = std::make_unique<MixerTables>();
-    int computed = 0;
+    int computed = 0, output_alone = 0;
     for (const auto& f : sets) {
         tables->build(f[0], f[1], f[2]);
         computed += tables->fixed_point;
+        output_alone += tables->source_unused;
         for (int32_t right : {66, 64, 61}) {
             Picture fast(start), plain(start);
             tables->crossfade_rect(fast, 5, 3, src, 1, 0, right, 22);
@@ -221,6 +224,7 @@ TEST(MixerTables, ComputedCrossfadeMatchesTheTableLoop) {
     // Both paths must have run, or this test would prove nothing about one of them.
     EXPECT_GT(computed, int(sets.size()) * 3 / 4);
     EXPECT_LT(computed, int(sets.size()));
+    EXPECT_GT(output_alone, 0);
 }
 
 TEST(MixerTables, ComputedCrossfadeOnEveryChannelPair) {
