@@ -195,6 +195,51 @@ void fixed_lanes(const MixerTables::FixedTerm* f, __m128i* k) {
     return x;
 }
 
+// The same sixteen pixels at a time where the processor has AVX-512 with byte and word lanes:
+// the fade of style 19 at 1600 × 1200 took half the time of the AVX2 one.
+[[gnu::target("avx512bw")]] inline __m512i fixed_terms_avx512(__m512i v, const __m512i* k) {
+    const __m512i part = _mm512_mulhi_epu16(_mm512_add_epi16(v, k[0]), k[1]);
+    const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(part, k[2]), _mm512_and_si512(v, k[3]));
+    return _mm512_min_epi16(_mm512_max_epi16(sum, _mm512_setzero_si512()), _mm512_set1_epi16(255));
+}
+
+[[gnu::target("avx512bw")]] int32_t crossfade_run_avx512(uint32_t* d, const uint32_t* s,
+                                                         int32_t run, const __m128i* k4) {
+    __m512i k[8];
+    for (int i = 0; i < 8; ++i)
+        k[i] = _mm512_maskz_broadcast_i32x4(0xFFFF, k4[i]);  // the unmasked form warns in GCC 12
+    const __m512i zero = _mm512_setzero_si512();
+    int32_t x = 0;
+    for (; x + 16 <= run; x += 16) {
+        const __m512i dv = _mm512_loadu_si512(d + x);
+        const __m512i sv = _mm512_loadu_si512(s + x);
+        const __m512i lo =
+            _mm512_add_epi16(fixed_terms_avx512(_mm512_unpacklo_epi8(dv, zero), k),
+                             fixed_terms_avx512(_mm512_unpacklo_epi8(sv, zero), k + 4));
+        const __m512i hi =
+            _mm512_add_epi16(fixed_terms_avx512(_mm512_unpackhi_epi8(dv, zero), k),
+                             fixed_terms_avx512(_mm512_unpackhi_epi8(sv, zero), k + 4));
+        _mm512_storeu_si512(d + x, _mm512_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
+[[gnu::target("avx512bw")]] int32_t output_terms_run_avx512(uint32_t* d, int32_t run,
+                                                            const __m128i* k4) {
+    __m512i k[4];
+    for (int i = 0; i < 4; ++i)
+        k[i] = _mm512_maskz_broadcast_i32x4(0xFFFF, k4[i]);  // the unmasked form warns in GCC 12
+    const __m512i zero = _mm512_setzero_si512();
+    int32_t x = 0;
+    for (; x + 16 <= run; x += 16) {
+        const __m512i dv = _mm512_loadu_si512(d + x);
+        const __m512i lo = fixed_terms_avx512(_mm512_unpacklo_epi8(dv, zero), k);
+        const __m512i hi = fixed_terms_avx512(_mm512_unpackhi_epi8(dv, zero), k);
+        _mm512_storeu_si512(d + x, _mm512_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
 [[gnu::target("avx2")]] int32_t output_terms_run_avx2(uint32_t* d, int32_t run, const __m128i* k4) {
     __m256i k[4];
     for (int i = 0; i < 4; ++i)
@@ -307,6 +352,7 @@ void MixerTables::fade_output(Picture& out, int32_t dx, int32_t dy, int32_t run,
 #endif
 #if defined(__x86_64__)
     const bool wide = fixed_point && cpu_has_avx2();
+    const bool widest = wide && cpu_has_avx512bw();
 #endif
     uint32_t* d_row = out.row(dy) + dx;
     for (int32_t y = 0; y < rows; ++y, d_row += out.width) {
@@ -316,7 +362,8 @@ void MixerTables::fade_output(Picture& out, int32_t dx, int32_t dy, int32_t run,
         if (fixed_point) {
             int32_t done = 0;
 #if defined(__x86_64__)
-            if (wide) done = output_terms_run_avx2(d, run, k);
+            if (widest) done = output_terms_run_avx512(d, run, k);
+            if (wide) done += output_terms_run_avx2(d + done, run - done, k);
 #endif
             done += output_terms_run_sse2(d + done, run - done, k);
             d += done;
@@ -356,6 +403,7 @@ void MixerTables::crossfade(Picture& out, int32_t dx, int32_t dy, const Picture&
 #endif
 #if defined(__x86_64__)
     const bool wide = computed && cpu_has_avx2();  // asked once, not a row
+    const bool widest = wide && cpu_has_avx512bw();
 #endif
     for (int32_t y = sy0; y <= sy1; ++y, s_row += src.width, d_row += out.width) {
         const uint32_t* s = s_row;
@@ -365,7 +413,8 @@ void MixerTables::crossfade(Picture& out, int32_t dx, int32_t dy, const Picture&
         if (computed) {
             int32_t done = 0;
 #if defined(__x86_64__)
-            if (wide) done = crossfade_run_avx2(d, s, run, k);
+            if (widest) done = crossfade_run_avx512(d, s, run, k);
+            if (wide) done += crossfade_run_avx2(d + done, s + done, run - done, k);
 #endif
             done += crossfade_run_sse2(d + done, s + done, run - done, k);
             d += done;

@@ -485,6 +485,14 @@ template <typename Visit>
     for_each_shifted_tile(axis_x, axis_y, begin, end, out, in, visit);
 }
 
+// And for AVX-512, where the batch's steps run on sixteen tiles at a time.
+template <typename Visit>
+[[gnu::target("avx512f,avx512dq,avx512vl,avx512bw"), gnu::flatten]] void
+for_each_shifted_tile_avx512(const Axis& axis_x, const Axis& axis_y, int32_t begin, int32_t end,
+                             const Picture* out, const Picture* in, Visit visit) {
+    for_each_shifted_tile(axis_x, axis_y, begin, end, out, in, visit);
+}
+
 }  // namespace
 
 int64_t Layer::tile_pixels(int32_t n) const {
@@ -509,11 +517,13 @@ bool Layer::draw_banded(int32_t n, const Picture* out, const Picture* in, const 
 
 // Calls visit (tile) for tiles 0…n−1 as for_each_shifted_tile does, many tiles over the work
 // pool; out and in are the pictures whose rows it asks for ahead.
-template <bool WideLoop, typename Visit>
+template <Layer::LoopBuild Build, typename Visit>
 void Layer::visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in,
                                 const Visit& visit) {
     if (draw_banded(n, out, in, visit)) return;
-    if (WideLoop && cpu_has_avx2()) {
+    if (Build == LoopBuild::avx512 && cpu_has_avx512bw()) {
+        for_each_shifted_tile_avx512(axis_x, axis_y, 0, n, out, in, visit);
+    } else if (Build == LoopBuild::avx2 && cpu_has_avx2()) {
         for_each_shifted_tile_avx2(axis_x, axis_y, 0, n, out, in, visit);
     } else {
         for_each_shifted_tile(axis_x, axis_y, 0, n, out, in, visit);
@@ -589,7 +599,13 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
     // side the ripple styles take 0.66-0.9 times the time with it. Swaps and copies lost up to
     // a tenth there and keep the plain loop.
     auto visit_averaged = [&](const Picture* out, const Picture* in, const auto& visit) {
-        visit_shifted_tiles<true>(n, out, in, visit);
+        visit_shifted_tiles<LoopBuild::avx2>(n, out, in, visit);
+    };
+    // Copies within the output gain from the build for AVX-512 instead: styles 16-19 take
+    // 0.89-0.93 times the time with it. The other moves gained nothing there, or lost (the
+    // averages a third).
+    auto visit_copied_in_place = [&](const Picture* out, const Picture* in, const auto& visit) {
+        visit_shifted_tiles<LoopBuild::avx512>(n, out, in, visit);
     };
     // Narrow tiles skip the rectangles: side by side styles 2, 4, 5 and 6 take 0.86-0.93 times
     // the time with single pixels, style 1 0.92 and style 2 at twice the size 0.76 with pairs.
@@ -626,7 +642,7 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
             case 1:
                 return run.operator()<0, false, true>(visit_tiles);
             case 2:
-                return run.operator()<0, true, false>(visit_tiles);
+                return run.operator()<0, true, false>(visit_copied_in_place);
             case 3:
                 return run.operator()<0, true, true>(visit_tiles);
         }

@@ -103,9 +103,10 @@ class Layer {
     void draw_in_place(int32_t n, Draw draw);
     void render_shifted(int32_t n, int count, bool regenerate, bool regenerate_shifts);
     void render_move(int32_t n, bool regenerate, bool regenerate_shifts);
-    // WideLoop: on one thread the tiles go through the tile loop's build for AVX2 where the
-    // processor has it.
-    template <bool WideLoop = false, typename Visit>
+    // On one thread the tiles go through the tile loop's build for Build where the processor
+    // has it, else through the plain one.
+    enum class LoopBuild { plain, avx2, avx512 };
+    template <LoopBuild Build = LoopBuild::plain, typename Visit>
     void visit_shifted_tiles(int32_t n, const Picture* out, const Picture* in, const Visit& visit);
     // Draws tiles 0…n−1 as visit_shifted_tiles does over the work pool's threads, asking for
     // rows of out and in ahead; false, having drawn nothing, when the caller must draw them on

@@ -380,22 +380,29 @@ TEST(StyleFrames, ThreadedFramesEqualSingleThreadedOnes) {
     set_work_threads(default_work_threads());
 }
 
-// The loops built for AVX2 give the frames of the baseline ones, for every style, frame by
-// frame, at an odd size where rows end anywhere in a step of eight pixels.
-TEST(StyleFrames, AVX2FramesEqualBaselineOnes) {
+// The loops built for AVX2, and for AVX-512 where the processor has it, give the frames of the
+// baseline ones, for every style, frame by frame, at an odd size where rows end anywhere in a
+// step of sixteen pixels.
+TEST(StyleFrames, WideLoopFramesEqualBaselineOnes) {
     if (!processor_has_avx2()) GTEST_SKIP() << "this processor runs only the baseline loops";
     const Picture source = synthetic_picture(333, 217);
-    auto frames_of = [&](int style, bool avx2) {
+    auto frames_of = [&](int style, bool avx2, bool avx512) {
         avx2_builds_allowed() = avx2;
+        avx512_builds_allowed() = avx512;
         return odd_size_frames(source, style);
     };
     for (int style = 1; style < style_count; ++style) {
-        const std::vector<uint64_t> baseline = frames_of(style, false);
-        const std::vector<uint64_t> wide = frames_of(style, true);
-        for (size_t frame = 0; frame < baseline.size(); ++frame)
-            EXPECT_EQ(wide[frame], baseline[frame]) << "style " << style << ", frame " << frame;
+        const std::vector<uint64_t> baseline = frames_of(style, false, false);
+        const std::vector<uint64_t> avx2 = frames_of(style, true, false);
+        const std::vector<uint64_t> widest = frames_of(style, true, true);
+        for (size_t frame = 0; frame < baseline.size(); ++frame) {
+            EXPECT_EQ(avx2[frame], baseline[frame]) << "style " << style << ", frame " << frame;
+            EXPECT_EQ(widest[frame], baseline[frame])
+                << "style " << style << ", frame " << frame << " (AVX-512)";
+        }
     }
     avx2_builds_allowed() = true;
+    avx512_builds_allowed() = true;
 }
 
 namespace {
