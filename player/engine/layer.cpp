@@ -485,7 +485,7 @@ template <typename Visit>
     for_each_shifted_tile(axis_x, axis_y, begin, end, out, in, visit);
 }
 
-// And for AVX-512, where the batch's steps run on sixteen tiles at a time.
+// And for AVX-512, for the moves that gain by it.
 template <typename Visit>
 [[gnu::target("avx512f,avx512dq,avx512vl,avx512bw"), gnu::flatten]] void
 for_each_shifted_tile_avx512(const Axis& axis_x, const Axis& axis_y, int32_t begin, int32_t end,
