@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "player/engine/colour_mixer.h"
@@ -163,6 +164,17 @@ inline uint32_t put_pixel(uint32_t s, uint32_t d) {
     }
 }
 
+// put_pixel on two pixels held in a word.
+template <int Mode>
+inline uint64_t put_pixel_pair(uint64_t s, uint64_t d) {
+    if constexpr (Mode == 0) {
+        return s;
+    } else {
+        constexpr uint64_t low7 = 0x007F7F7F007F7F7Full, low1 = 0x0001010100010101ull;
+        return ((s >> 1) & low7) + ((d >> 1) & low7) + (d & low1);
+    }
+}
+
 template <int Mode>
 inline void put_row(uint32_t* d, const uint32_t* s, int32_t n) {
     if constexpr (Mode == 0) {
@@ -223,6 +235,30 @@ inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t 
                     s_row[x] = put_pixel<Mode>(t_row[x], s_row[x]);
         }
         return true;
+    }
+    if constexpr (FromOutput) {
+        if (w == 2 && h <= 4) {
+            // Two pixels a row, the commonest swaps: whether the rectangles overlap is random
+            // for such tiles, so instead of a branch on it the rows go through words, which
+            // gives both cases alike: the shifted rows from the tile's as they were, then the
+            // tile's rows from the shifted ones as they were and the tile's as they are now.
+            uint64_t tile_rows[4], shifted_rows[4];
+            for (int32_t y = 0; y < h; ++y) {
+                std::memcpy(&tile_rows[y], t_row + y * pitch, 8);
+                std::memcpy(&shifted_rows[y], s_row + y * pitch, 8);
+            }
+            for (int32_t y = 0; y < h; ++y) {
+                const uint64_t v = put_pixel_pair<Mode>(tile_rows[y], shifted_rows[y]);
+                std::memcpy(s_row + y * pitch, &v, 8);
+            }
+            for (int32_t y = 0; y < h; ++y) {
+                uint64_t now;
+                std::memcpy(&now, t_row + y * pitch, 8);
+                const uint64_t v = put_pixel_pair<Mode>(shifted_rows[y], now);
+                std::memcpy(t_row + y * pitch, &v, 8);
+            }
+            return true;
+        }
     }
     // Bitwise: the shifts are random, so branches on them would mostly be mispredicted.
     const bool apart = (ddx >= w) | (-ddx >= w) | (ddy >= h) | (-ddy >= h);
