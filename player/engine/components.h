@@ -3,6 +3,9 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 
 #include "player/engine/colour_mixer.h"
@@ -175,6 +178,27 @@ inline uint64_t put_pixel_pair(uint64_t s, uint64_t d) {
     }
 }
 
+#if defined(__SSE2__)
+inline __m128i load_pixels4(const uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void store_pixels4(uint32_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+// put_pixel on four pixels.
+template <int Mode>
+inline __m128i put_pixels4(__m128i s, __m128i d) {
+    if constexpr (Mode == 0) {
+        return s;
+    } else {
+        const __m128i low7 = _mm_set1_epi32(0x7F7F7F), low1 = _mm_set1_epi32(0x010101);
+        return _mm_add_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(s, 1), low7),
+                                           _mm_and_si128(_mm_srli_epi32(d, 1), low7)),
+                             _mm_and_si128(d, low1));
+    }
+}
+#endif
+
 template <int Mode>
 inline void put_row(uint32_t* d, const uint32_t* s, int32_t n) {
     if constexpr (Mode == 0) {
@@ -259,6 +283,36 @@ inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t 
             }
             return true;
         }
+#if defined(__SSE2__)
+        if (w > 4 && w <= 8 && h <= 4) {
+            // Five to eight pixels a row the same way, each row as two chunks of four that
+            // overlap in the middle (both chunks of a row are worked out before either is stored,
+            // so the pixels they share get the same value twice).
+            const int32_t b = w - 4;
+            __m128i tile_a[4], tile_b[4], shifted_a[4], shifted_b[4];
+            for (int32_t y = 0; y < h; ++y) {
+                tile_a[y] = load_pixels4(t_row + y * pitch);
+                tile_b[y] = load_pixels4(t_row + y * pitch + b);
+                shifted_a[y] = load_pixels4(s_row + y * pitch);
+                shifted_b[y] = load_pixels4(s_row + y * pitch + b);
+            }
+            for (int32_t y = 0; y < h; ++y) {
+                const __m128i va = put_pixels4<Mode>(tile_a[y], shifted_a[y]);
+                const __m128i vb = put_pixels4<Mode>(tile_b[y], shifted_b[y]);
+                store_pixels4(s_row + y * pitch, va);
+                store_pixels4(s_row + y * pitch + b, vb);
+            }
+            for (int32_t y = 0; y < h; ++y) {
+                const __m128i na = load_pixels4(t_row + y * pitch);
+                const __m128i nb = load_pixels4(t_row + y * pitch + b);
+                const __m128i va = put_pixels4<Mode>(shifted_a[y], na);
+                const __m128i vb = put_pixels4<Mode>(shifted_b[y], nb);
+                store_pixels4(t_row + y * pitch, va);
+                store_pixels4(t_row + y * pitch + b, vb);
+            }
+            return true;
+        }
+#endif
     }
     // Bitwise: the shifts are random, so branches on them would mostly be mispredicted.
     const bool apart = (ddx >= w) | (-ddx >= w) | (ddy >= h) | (-ddy >= h);

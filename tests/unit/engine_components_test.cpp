@@ -221,6 +221,38 @@ TEST(MoveComponent, AverageAndWeightedMixOntoTheShiftedPlace) {
     EXPECT_EQ(output.pixel(0, 0), rgb(50, 0, 50));
 }
 
+TEST(MoveComponent, TileMovesGiveWhatTheScratchPicturesGive) {
+    // The tile loops' move, which keeps small tiles in registers or on the stack, against the
+    // move through the scratch pictures: copies and averages, from the source or the output,
+    // with and without a swap, for tiles of 1…9 × 1…5 pixels shifted by up to three pixels
+    // each way, so that the two places lie apart, touch or overlap.
+    const Picture source = numbered(16, 12, 5);
+    const Picture start = numbered(16, 12, 6);
+    Picture scratch_a(16, 12, 0), scratch_b(16, 12, 0);
+    for (int mode = 0; mode <= 1; ++mode)
+        for (int from_output = 0; from_output <= 1; ++from_output)
+            for (int swap = 0; swap <= 1; ++swap) {
+                const MoveComponent move(from_output, swap, mode, 1, 0, 0, 0, 0, 0, 0);
+                for (int32_t w = 1; w <= 9; ++w)
+                    for (int32_t h = 1; h <= 5; ++h)
+                        for (int32_t dy = -3; dy <= 3; ++dy)
+                            for (int32_t dx = -3; dx <= 3; ++dx) {
+                                const int32_t x0 = 3, y0 = 3;
+                                Picture fast(start), slow(start);
+                                move.move_tile(fast, source, &scratch_a, &scratch_b, x0, y0,
+                                               x0 + w - 1, y0 + h - 1, x0 + dx, y0 + dy,
+                                               x0 + dx + w - 1, y0 + dy + h - 1);
+                                move.apply(slow, source, &scratch_a, &scratch_b, x0, y0, x0 + w - 1,
+                                           y0 + h - 1, x0 + dx, y0 + dy, x0 + dx + w - 1,
+                                           y0 + dy + h - 1);
+                                ASSERT_EQ(pixels_of(fast), pixels_of(slow))
+                                    << "mode " << mode << ", from output " << from_output
+                                    << ", swap " << swap << ", " << w << " x " << h
+                                    << " shifted by " << dx << "," << dy;
+                            }
+            }
+}
+
 TEST(MoveComponent, MissingScratchPictureDoesNothing) {
     Picture output = numbered(4, 4, 4);
     const Picture before(output);
