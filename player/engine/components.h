@@ -260,29 +260,32 @@ inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t 
         }
         return true;
     }
-    if constexpr (FromOutput) {
-        if (w == 2 && h <= 4) {
-            // Two pixels a row, the commonest swaps: whether the rectangles overlap is random
-            // for such tiles, so instead of a branch on it the rows go through words, which
-            // gives both cases alike: the shifted rows from the tile's as they were, then the
-            // tile's rows from the shifted ones as they were and the tile's as they are now.
-            uint64_t tile_rows[4], shifted_rows[4];
-            for (int32_t y = 0; y < h; ++y) {
-                std::memcpy(&tile_rows[y], t_row + y * pitch, 8);
-                std::memcpy(&shifted_rows[y], s_row + y * pitch, 8);
-            }
-            for (int32_t y = 0; y < h; ++y) {
-                const uint64_t v = put_pixel_pair<Mode>(tile_rows[y], shifted_rows[y]);
-                std::memcpy(s_row + y * pitch, &v, 8);
-            }
-            for (int32_t y = 0; y < h; ++y) {
-                uint64_t now;
-                std::memcpy(&now, t_row + y * pitch, 8);
-                const uint64_t v = put_pixel_pair<Mode>(shifted_rows[y], now);
-                std::memcpy(t_row + y * pitch, &v, 8);
-            }
-            return true;
+    if (w == 2 && h <= 4) {
+        // Two pixels a row, the commonest swaps: whether the rectangles overlap is random for
+        // such tiles, so instead of a branch on it the rows go through words, which gives both
+        // cases alike: the shifted rows from the tile's (in the output or the source) as they
+        // were, then the tile's rows from the shifted ones as they were and the tile's as they
+        // are now.
+        const uint32_t* from = FromOutput ? t_row : in_row;
+        const ptrdiff_t from_pitch = FromOutput ? pitch : in_pitch;
+        uint64_t tile_rows[4], shifted_rows[4];
+        for (int32_t y = 0; y < h; ++y) {
+            std::memcpy(&tile_rows[y], from + y * from_pitch, 8);
+            std::memcpy(&shifted_rows[y], s_row + y * pitch, 8);
         }
+        for (int32_t y = 0; y < h; ++y) {
+            const uint64_t v = put_pixel_pair<Mode>(tile_rows[y], shifted_rows[y]);
+            std::memcpy(s_row + y * pitch, &v, 8);
+        }
+        for (int32_t y = 0; y < h; ++y) {
+            uint64_t now;
+            std::memcpy(&now, t_row + y * pitch, 8);
+            const uint64_t v = put_pixel_pair<Mode>(shifted_rows[y], now);
+            std::memcpy(t_row + y * pitch, &v, 8);
+        }
+        return true;
+    }
+    if constexpr (FromOutput) {
 #if defined(__SSE2__)
         if (w > 4 && w <= 8 && h <= 4) {
             // Five to eight pixels a row the same way, each row as two chunks of four that
