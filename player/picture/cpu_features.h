@@ -43,9 +43,8 @@ inline bool cpu_has_avx2() {
     return processor_has_avx2() && avx2_builds_allowed().load(std::memory_order_relaxed);
 }
 
-// The same for the loops built for AVX-512 with byte and word lanes (with the foundation,
-// double-word and vector-length sets, which every processor with those lanes has), off
-// whenever the AVX2 builds are.
+// The same for the loops built for AVX-512 (byte and word lanes, with the foundation,
+// double-word and vector-length sets they come with), off whenever the AVX2 builds are.
 inline bool cpu_has_avx512bw() {
     return processor_has_avx512bw() && avx512_builds_allowed().load(std::memory_order_relaxed) &&
            cpu_has_avx2();
