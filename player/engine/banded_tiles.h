@@ -115,13 +115,20 @@ class BandedTiles {
     bool split(const WorkPool& pool, int32_t lo, int32_t hi, int32_t min_rows, int64_t pixels);
     std::vector<Packed>& list(int share, int band) {
         return lists[static_cast<size_t>(share) * static_cast<size_t>(bands.bands) +
-                     static_cast<size_t>(band)];
+                     static_cast<size_t>(band)]
+            .tiles;
     }
 
     RowBands bands;
-    std::vector<uint8_t> band_of_row;        // band of row lo + i
-    std::vector<std::vector<Packed>> lists;  // by share of the placing, then by band
-    std::unique_ptr<Progress[]> progress;    // one per band
+    std::vector<uint8_t> band_of_row;  // band of row lo + i
+    // Each list on cache lines of its own: the threads add to their lists all at once, and
+    // lists side by side shared lines (the colour rain of style 8 at 800 × 600 spent twice the
+    // time filing).
+    struct alignas(64) TileList {
+        std::vector<Packed> tiles;
+    };
+    std::vector<TileList> lists;           // by share of the placing, then by band
+    std::unique_ptr<Progress[]> progress;  // one per band
     int progress_count = 0;
 };
 
