@@ -565,15 +565,18 @@ void move_tiles(const MoveComponent& move, const VisitTiles& visit_tiles, Pictur
     // A move from the output alone reads and writes close by and is quicker without asking
     // ahead; swaps and moves from the source gain from it.
     constexpr bool ask_ahead = Swap || !FromOutput;
-    visit_tiles(
-        ask_ahead ? &output : nullptr, FromOutput ? nullptr : &source, [&](const ShiftedTile& t) {
-            if (!component_rows::move_rect<Mode, FromOutput, Swap>(out, pitch, in, in_pitch, t.x0,
-                                                                   t.y0, t.x1 - t.x0 + 1,
-                                                                   t.y1 - t.y0 + 1, t.sx0, t.sy0)) {
-                move.apply(output, source, scratch_a, scratch_b, t.x0, t.y0, t.x1, t.y1, t.sx0,
-                           t.sy0, t.sx1, t.sy1);
-            }
-        });
+    // The pointers and pitches by value: taken by reference they were read again after every
+    // pixel written, which the compiler cannot tell apart from the pitch.
+    visit_tiles(ask_ahead ? &output : nullptr, FromOutput ? nullptr : &source,
+                [out, pitch, in, in_pitch, &move, &output, &source, scratch_a,
+                 scratch_b](const ShiftedTile& t) {
+                    if (!component_rows::move_rect<Mode, FromOutput, Swap>(
+                            out, pitch, in, in_pitch, t.x0, t.y0, t.x1 - t.x0 + 1, t.y1 - t.y0 + 1,
+                            t.sx0, t.sy0)) {
+                        move.apply(output, source, scratch_a, scratch_b, t.x0, t.y0, t.x1, t.y1,
+                                   t.sx0, t.sy0, t.sx1, t.sy1);
+                    }
+                });
 }
 
 }  // namespace
