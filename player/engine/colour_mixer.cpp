@@ -121,30 +121,22 @@ inline __m128i fixed_terms(__m128i v, const __m128i* k) {
 
 // Four pixels at a time with the fixed-point terms: bytes widen to 16-bit lanes, each term is
 // computed and limited, and the sums narrow back. The top lane's multiplier, bias and mask are 0,
-// so the top byte comes out 0 as from the tables. Returns the pixels done.
+// so the top byte comes out 0 as from the tables. Without the source (tables whose source terms
+// are all 0) only the destination's terms are worked out, and s is not read. Returns the pixels
+// done.
+template <bool WithSource>
 int32_t crossfade_run_sse2(uint32_t* d, const uint32_t* s, int32_t run, const __m128i* k) {
     const __m128i zero = _mm_setzero_si128();
     int32_t x = 0;
     for (; x + 4 <= run; x += 4) {
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-        const __m128i lo = _mm_add_epi16(fixed_terms(_mm_unpacklo_epi8(dv, zero), k),
-                                         fixed_terms(_mm_unpacklo_epi8(sv, zero), k + 4));
-        const __m128i hi = _mm_add_epi16(fixed_terms(_mm_unpackhi_epi8(dv, zero), k),
-                                         fixed_terms(_mm_unpackhi_epi8(sv, zero), k + 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
-    }
-    return x;
-}
-
-// The destination terms alone, four pixels at a time, for tables whose source terms are all 0.
-int32_t output_terms_run_sse2(uint32_t* d, int32_t run, const __m128i* k) {
-    const __m128i zero = _mm_setzero_si128();
-    int32_t x = 0;
-    for (; x + 4 <= run; x += 4) {
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        const __m128i lo = fixed_terms(_mm_unpacklo_epi8(dv, zero), k);
-        const __m128i hi = fixed_terms(_mm_unpackhi_epi8(dv, zero), k);
+        __m128i lo = fixed_terms(_mm_unpacklo_epi8(dv, zero), k);
+        __m128i hi = fixed_terms(_mm_unpackhi_epi8(dv, zero), k);
+        if constexpr (WithSource) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            lo = _mm_add_epi16(lo, fixed_terms(_mm_unpacklo_epi8(sv, zero), k + 4));
+            hi = _mm_add_epi16(hi, fixed_terms(_mm_unpackhi_epi8(sv, zero), k + 4));
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
     }
     return x;
@@ -174,6 +166,7 @@ void fixed_lanes(const MixerTables::FixedTerm* f, __m128i* k) {
     return _mm256_min_epi16(_mm256_max_epi16(sum, _mm256_setzero_si256()), _mm256_set1_epi16(255));
 }
 
+template <bool WithSource>
 [[gnu::target("avx2")]] int32_t crossfade_run_avx2(uint32_t* d, const uint32_t* s, int32_t run,
                                                    const __m128i* k4) {
     __m256i k[8];
@@ -183,13 +176,13 @@ void fixed_lanes(const MixerTables::FixedTerm* f, __m128i* k) {
     int32_t x = 0;
     for (; x + 8 <= run; x += 8) {
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
-        const __m256i lo =
-            _mm256_add_epi16(fixed_terms_avx2(_mm256_unpacklo_epi8(dv, zero), k),
-                             fixed_terms_avx2(_mm256_unpacklo_epi8(sv, zero), k + 4));
-        const __m256i hi =
-            _mm256_add_epi16(fixed_terms_avx2(_mm256_unpackhi_epi8(dv, zero), k),
-                             fixed_terms_avx2(_mm256_unpackhi_epi8(sv, zero), k + 4));
+        __m256i lo = fixed_terms_avx2(_mm256_unpacklo_epi8(dv, zero), k);
+        __m256i hi = fixed_terms_avx2(_mm256_unpackhi_epi8(dv, zero), k);
+        if constexpr (WithSource) {
+            const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+            lo = _mm256_add_epi16(lo, fixed_terms_avx2(_mm256_unpacklo_epi8(sv, zero), k + 4));
+            hi = _mm256_add_epi16(hi, fixed_terms_avx2(_mm256_unpackhi_epi8(sv, zero), k + 4));
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
     }
     return x;
@@ -203,6 +196,7 @@ void fixed_lanes(const MixerTables::FixedTerm* f, __m128i* k) {
     return _mm512_min_epi16(_mm512_max_epi16(sum, _mm512_setzero_si512()), _mm512_set1_epi16(255));
 }
 
+template <bool WithSource>
 [[gnu::target("avx512bw")]] int32_t crossfade_run_avx512(uint32_t* d, const uint32_t* s,
                                                          int32_t run, const __m128i* k4) {
     __m512i k[8];
@@ -212,45 +206,14 @@ void fixed_lanes(const MixerTables::FixedTerm* f, __m128i* k) {
     int32_t x = 0;
     for (; x + 16 <= run; x += 16) {
         const __m512i dv = _mm512_loadu_si512(d + x);
-        const __m512i sv = _mm512_loadu_si512(s + x);
-        const __m512i lo =
-            _mm512_add_epi16(fixed_terms_avx512(_mm512_unpacklo_epi8(dv, zero), k),
-                             fixed_terms_avx512(_mm512_unpacklo_epi8(sv, zero), k + 4));
-        const __m512i hi =
-            _mm512_add_epi16(fixed_terms_avx512(_mm512_unpackhi_epi8(dv, zero), k),
-                             fixed_terms_avx512(_mm512_unpackhi_epi8(sv, zero), k + 4));
+        __m512i lo = fixed_terms_avx512(_mm512_unpacklo_epi8(dv, zero), k);
+        __m512i hi = fixed_terms_avx512(_mm512_unpackhi_epi8(dv, zero), k);
+        if constexpr (WithSource) {
+            const __m512i sv = _mm512_loadu_si512(s + x);
+            lo = _mm512_add_epi16(lo, fixed_terms_avx512(_mm512_unpacklo_epi8(sv, zero), k + 4));
+            hi = _mm512_add_epi16(hi, fixed_terms_avx512(_mm512_unpackhi_epi8(sv, zero), k + 4));
+        }
         _mm512_storeu_si512(d + x, _mm512_packus_epi16(lo, hi));
-    }
-    return x;
-}
-
-[[gnu::target("avx512bw")]] int32_t output_terms_run_avx512(uint32_t* d, int32_t run,
-                                                            const __m128i* k4) {
-    __m512i k[4];
-    for (int i = 0; i < 4; ++i)
-        k[i] = _mm512_maskz_broadcast_i32x4(0xFFFF, k4[i]);  // the unmasked form warns in GCC 12
-    const __m512i zero = _mm512_setzero_si512();
-    int32_t x = 0;
-    for (; x + 16 <= run; x += 16) {
-        const __m512i dv = _mm512_loadu_si512(d + x);
-        const __m512i lo = fixed_terms_avx512(_mm512_unpacklo_epi8(dv, zero), k);
-        const __m512i hi = fixed_terms_avx512(_mm512_unpackhi_epi8(dv, zero), k);
-        _mm512_storeu_si512(d + x, _mm512_packus_epi16(lo, hi));
-    }
-    return x;
-}
-
-[[gnu::target("avx2")]] int32_t output_terms_run_avx2(uint32_t* d, int32_t run, const __m128i* k4) {
-    __m256i k[4];
-    for (int i = 0; i < 4; ++i)
-        k[i] = _mm256_broadcastsi128_si256(k4[i]);
-    const __m256i zero = _mm256_setzero_si256();
-    int32_t x = 0;
-    for (; x + 8 <= run; x += 8) {
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
-        const __m256i lo = fixed_terms_avx2(_mm256_unpacklo_epi8(dv, zero), k);
-        const __m256i hi = fixed_terms_avx2(_mm256_unpackhi_epi8(dv, zero), k);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(lo, hi));
     }
     return x;
 }
@@ -334,54 +297,19 @@ void MixerTables::build(double r, double g, double b) {
 void MixerTables::crossfade_rect(Picture& out, int32_t dx, int32_t dy, const Picture& src,
                                  int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1) const {
     if (source_unused) {
-        if (sx1 < sx0 || sy1 < sy0) return;
-        assert(sx0 >= 0 && sy0 >= 0 && sx1 < src.width && sy1 < src.height);
-        (void)src;
-        fade_output(out, dx, dy, sx1 - sx0 + 1, sy1 - sy0 + 1);
-        return;
-    }
-    crossfade(out, dx, dy, src, sx0, sy0, sx1, sy1, fixed_point);
-}
-
-void MixerTables::fade_output(Picture& out, int32_t dx, int32_t dy, int32_t run,
-                              int32_t rows) const {
-    assert(dx >= 0 && dy >= 0 && dx + run <= out.width && dy + rows <= out.height);
-#if defined(__SSE2__)
-    __m128i k[4];
-    if (fixed_point) fixed_lanes(fixed_dst, k);
-#endif
-#if defined(__x86_64__)
-    const bool wide = fixed_point && cpu_has_avx2();
-    const bool widest = wide && cpu_has_avx512bw();
-#endif
-    uint32_t* d_row = out.row(dy) + dx;
-    for (int32_t y = 0; y < rows; ++y, d_row += out.width) {
-        uint32_t* d = d_row;
-        uint32_t* end = d + run;
-#if defined(__SSE2__)
-        if (fixed_point) {
-            int32_t done = 0;
-#if defined(__x86_64__)
-            if (widest) done = output_terms_run_avx512(d, run, k);
-            if (wide) done += output_terms_run_avx2(d + done, run - done, k);
-#endif
-            done += output_terms_run_sse2(d + done, run - done, k);
-            d += done;
-        }
-#endif
-        while (d != end) {
-            const uint32_t dv = *d;
-            *d++ = uint32_t{dst_gb[dv & 0xFFFF]} | dst_red[(dv >> 16) & 255];
-        }
+        crossfade<false>(out, dx, dy, src, sx0, sy0, sx1, sy1, fixed_point);
+    } else {
+        crossfade<true>(out, dx, dy, src, sx0, sy0, sx1, sy1, fixed_point);
     }
 }
 
 void MixerTables::crossfade_rect_by_tables(Picture& out, int32_t dx, int32_t dy, const Picture& src,
                                            int32_t sx0, int32_t sy0, int32_t sx1,
                                            int32_t sy1) const {
-    crossfade(out, dx, dy, src, sx0, sy0, sx1, sy1, false);
+    crossfade<true>(out, dx, dy, src, sx0, sy0, sx1, sy1, false);
 }
 
+template <bool WithSource>
 void MixerTables::crossfade(Picture& out, int32_t dx, int32_t dy, const Picture& src, int32_t sx0,
                             int32_t sy0, int32_t sx1, int32_t sy1, bool computed) const {
     if (sx1 < sx0 || sy1 < sy0) return;
@@ -413,19 +341,24 @@ void MixerTables::crossfade(Picture& out, int32_t dx, int32_t dy, const Picture&
         if (computed) {
             int32_t done = 0;
 #if defined(__x86_64__)
-            if (widest) done = crossfade_run_avx512(d, s, run, k);
-            if (wide) done += crossfade_run_avx2(d + done, s + done, run - done, k);
+            if (widest) done = crossfade_run_avx512<WithSource>(d, s, run, k);
+            if (wide) done += crossfade_run_avx2<WithSource>(d + done, s + done, run - done, k);
 #endif
-            done += crossfade_run_sse2(d + done, s + done, run - done, k);
+            done += crossfade_run_sse2<WithSource>(d + done, s + done, run - done, k);
             d += done;
             s += done;
         }
 #endif
         while (d != end) {
             // Each pair of terms sums to at most 255 per channel, so nothing carries across.
-            const uint32_t dv = *d, sv = *s++;
-            *d++ = (uint32_t{dst_gb[dv & 0xFFFF]} + src_gb[sv & 0xFFFF]) |
-                   (dst_red[(dv >> 16) & 255] + src_red[(sv >> 16) & 255]);
+            const uint32_t dv = *d;
+            if constexpr (WithSource) {
+                const uint32_t sv = *s++;
+                *d++ = (uint32_t{dst_gb[dv & 0xFFFF]} + src_gb[sv & 0xFFFF]) |
+                       (dst_red[(dv >> 16) & 255] + src_red[(sv >> 16) & 255]);
+            } else {
+                *d++ = uint32_t{dst_gb[dv & 0xFFFF]} | dst_red[(dv >> 16) & 255];
+            }
         }
     }
 }

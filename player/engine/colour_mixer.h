@@ -70,8 +70,8 @@ class MixerTables : public WeightTables {
                                   int32_t sx0, int32_t sy0, int32_t sx1, int32_t sy1) const;
 
   private:
-    // The output's own terms over run × rows pixels at (dx, dy).
-    void fade_output(Picture& out, int32_t dx, int32_t dy, int32_t run, int32_t rows) const;
+    // WithSource false: the output's own terms alone, for tables whose source terms are all 0.
+    template <bool WithSource>
     void crossfade(Picture& out, int32_t dx, int32_t dy, const Picture& src, int32_t sx0,
                    int32_t sy0, int32_t sx1, int32_t sy1, bool computed) const;
 };

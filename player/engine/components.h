@@ -173,7 +173,8 @@ inline uint64_t put_pixel_pair(uint64_t s, uint64_t d) {
     if constexpr (Mode == 0) {
         return s;
     } else {
-        constexpr uint64_t low7 = 0x007F7F7F007F7F7Full, low1 = 0x0001010100010101ull;
+        constexpr uint64_t low7 = uint64_t{average_halves} << 32 | average_halves;
+        constexpr uint64_t low1 = uint64_t{average_round} << 32 | average_round;
         return ((s >> 1) & low7) + ((d >> 1) & low7) + (d & low1);
     }
 }
@@ -191,7 +192,7 @@ inline __m128i put_pixels4(__m128i s, __m128i d) {
     if constexpr (Mode == 0) {
         return s;
     } else {
-        const __m128i low7 = _mm_set1_epi32(0x7F7F7F), low1 = _mm_set1_epi32(0x010101);
+        const __m128i low7 = _mm_set1_epi32(average_halves), low1 = _mm_set1_epi32(average_round);
         return _mm_add_epi32(_mm_add_epi32(_mm_and_si128(_mm_srli_epi32(s, 1), low7),
                                            _mm_and_si128(_mm_srli_epi32(d, 1), low7)),
                              _mm_and_si128(d, low1));

@@ -59,9 +59,11 @@ inline void copy_row(uint32_t* d, const uint32_t* s, int32_t n) {
     std::memmove(d, s, static_cast<size_t>(n) * 4);
 }
 
-// The 50 % blend, per channel ⌊s/2⌋ + ⌈d/2⌉, three channels at once.
+// The 50 % blend, per channel ⌊s/2⌋ + ⌈d/2⌉, three channels at once: the halves' masks, and the
+// mask of the bit each channel of d rounds up by (wider forms repeat them per pixel).
+constexpr uint32_t average_halves = 0x7F7F7F, average_round = 0x010101;
 inline uint32_t average_pixel(uint32_t s, uint32_t d) {
-    return ((s >> 1) & 0x7F7F7F) + ((d >> 1) & 0x7F7F7F) + (d & 0x010101);
+    return ((s >> 1) & average_halves) + ((d >> 1) & average_halves) + (d & average_round);
 }
 
 // d ← average(s, d) over n words, left to right. The rows must not overlap unless d == s.
