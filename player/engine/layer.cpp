@@ -429,51 +429,95 @@ template <bool OfBand = false, typename Visit>
     }
 }
 
+// A whole tile of a narrow layer by the offsets of its first pixel: at in the output, in_at in
+// the source and to of its shifted place in the output, the shift being dx, dy.
+template <int32_t Width>
+struct NarrowTile {
+    int32_t at, in_at, to, dx, dy;
+};
+
+// Whether a narrow layer's pixel offsets fit the 32-bit arithmetic of for_each_narrow_tile.
+bool narrow_offsets_fit(const Picture* out, const Picture* in) {
+    constexpr int64_t limit = int64_t{1} << 31;
+    return int64_t{out->width} * out->height < limit && int64_t{in->width} * in->height < limit;
+}
+
 // The same for a layer of tiles one row high and Width (1 or 2) pixels wide, the commonest
-// tiles of all: a whole tile whose shifted copy lies inside the clip range is visited with its
-// size known at compile time, which the move's rectangle code is then built for. A pair cut by
-// the edges of the range goes the way of for_each_shifted_tile (a single pixel cut is empty), so
-// the tiles are the same. Rows are asked for ahead as there, when out or in is given.
-template <int32_t Width, typename Visit>
+// tiles of all: a whole tile whose shifted copy lies inside the clip range is visited as a
+// NarrowTile, its size known to the visit at compile time, and its offsets worked out for a
+// batch at a time in a loop the compiler runs on vectors. A pair cut by the edges of the range
+// goes the way of for_each_shifted_tile (a single pixel cut is empty), so the tiles are the
+// same. Rows are asked for ahead as there, when ask_out or ask_in is set; out and in must fit
+// narrow_offsets_fit.
+template <int32_t Width, typename Visit, typename VisitWhole>
 void for_each_narrow_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, const Picture* out,
-                          const Picture* in, Visit visit) {
+                          const Picture* in, bool ask_out, bool ask_in, Visit visit,
+                          VisitWhole visit_whole) {
     static_assert(Width == 1 || Width == 2);
-    const TileLoopState t(axis_x, axis_y, out, in);
+    const TileLoopState t(axis_x, axis_y, ask_out ? out : nullptr, ask_in ? in : nullptr);
     const TileWalk walk_x = axis_x.walk(), walk_y = axis_y.walk();
+    // Unsigned, so that the offsets of tiles that are not whole (never used) may wrap.
+    const auto pitch = static_cast<uint32_t>(out->width),
+               in_pitch = static_cast<uint32_t>(in->width);
+    const int32_t min_x = t.min_x, max_x = t.max_x, min_y = t.min_y, max_y = t.max_y;
     int32_t x0[tile_batch], x1[tile_batch], y0[tile_batch], y1[tile_batch];
+    uint32_t at[tile_batch], in_at[tile_batch], to[tile_batch];
+    uint8_t whole[tile_batch];
     for (int32_t first = 0; first < n; first += tile_batch) {
         const int32_t count = n - first < tile_batch ? n - first : tile_batch;
         walk_x.ranges(first, count, x0, x1);
         walk_y.ranges(first, count, y0, y1);
+        const int16_t* shifts_x = t.shifts_x + first;
+        const int16_t* shifts_y = t.shifts_y + first;
+        for (int32_t j = 0; j < count; ++j) {
+            const int32_t x = x0[j], y = y0[j];
+            const int32_t sx = x + shifts_x[j], sy = y + shifts_y[j];
+            const bool w = (x1[j] == x + Width - 1) & (y1[j] == y) & (sx >= min_x) &
+                           (sx + Width - 1 <= max_x) & (sy >= min_y) & (sy <= max_y);
+            whole[j] = w;
+            // A tile that is not whole asks for the rows of the output's first pixel.
+            at[j] = w ? static_cast<uint32_t>(y) * pitch + static_cast<uint32_t>(x) : 0;
+            in_at[j] = w ? static_cast<uint32_t>(y) * in_pitch + static_cast<uint32_t>(x) : 0;
+            to[j] = w ? static_cast<uint32_t>(sy) * pitch + static_cast<uint32_t>(sx) : 0;
+        }
         for (int32_t j = 0; j < count; ++j) {
             if (const int32_t k = j + tiles_ahead; k < count) {
-                // The shifted place limited to the clip range, so that the address lies inside
-                // the picture even for a tile that will be skipped (std::clamp here made style 1
-                // take 1.18 times the time).
-                int32_t ask_x = x0[k] + t.shifts_x[first + k];
-                int32_t ask_y = y0[k] + t.shifts_y[first + k];
-                ask_x = ask_x < t.min_x ? t.min_x : ask_x > t.max_x ? t.max_x : ask_x;
-                ask_y = ask_y < t.min_y ? t.min_y : ask_y > t.max_y ? t.max_y : ask_y;
-                t.ask_ahead(x0[k], y0[k], ask_x, ask_y);
+                if (t.out_pixels) {
+                    __builtin_prefetch(t.out_pixels + at[k], 1);
+                    __builtin_prefetch(t.out_pixels + to[k], 1);
+                }
+                if (t.in_pixels) __builtin_prefetch(t.in_pixels + in_at[k], 0);
             }
-            const int32_t x = x0[j], y = y0[j];
-            const int32_t sx = x + t.shifts_x[first + j], sy = y + t.shifts_y[first + j];
-            if ((x1[j] == x + Width - 1) & (y1[j] == y) & (sx >= t.min_x) &
-                (sx + Width - 1 <= t.max_x) & (sy >= t.min_y) & (sy <= t.max_y)) {
-                visit(ShiftedTile{x, x + Width - 1, y, y, sx, sx + Width - 1, sy, sy});
+            if (whole[j]) {
+                visit_whole(
+                    NarrowTile<Width>{static_cast<int32_t>(at[j]), static_cast<int32_t>(in_at[j]),
+                                      static_cast<int32_t>(to[j]), shifts_x[j], shifts_y[j]});
                 continue;
             }
             if constexpr (Width > 1) {
-                int32_t tx0 = x, tx1 = x1[j], ty0 = y, ty1 = y1[j], sx0, sx1, sy0, sy1;
-                if (Axis::shift_within(t.shifts_x[first + j], t.min_x, t.max_x, tx0, tx1, sx0,
-                                       sx1) &
-                    Axis::shift_within(t.shifts_y[first + j], t.min_y, t.max_y, ty0, ty1, sy0,
-                                       sy1) &
+                int32_t tx0 = x0[j], tx1 = x1[j], ty0 = y0[j], ty1 = y1[j], sx0, sx1, sy0, sy1;
+                if (Axis::shift_within(shifts_x[j], min_x, max_x, tx0, tx1, sx0, sx1) &
+                    Axis::shift_within(shifts_y[j], min_y, max_y, ty0, ty1, sy0, sy1) &
                     (tx1 >= tx0) & (ty1 >= ty0))
                     visit(ShiftedTile{tx0, tx1, ty0, ty1, sx0, sx1, sy0, sy1});
             }
         }
     }
+}
+
+template <int32_t Width, typename Visit, typename VisitWhole>
+[[gnu::target("avx512f,avx512dq,avx512vl,avx512bw"), gnu::flatten]] void
+for_each_narrow_tile_avx512(const Axis& axis_x, const Axis& axis_y, int32_t n, const Picture* out,
+                            const Picture* in, bool ask_out, bool ask_in, Visit visit,
+                            VisitWhole visit_whole) {
+    for_each_narrow_tile<Width>(axis_x, axis_y, n, out, in, ask_out, ask_in, visit, visit_whole);
+}
+
+template <int32_t Width, typename Visit, typename VisitWhole>
+[[gnu::target("avx2"), gnu::flatten]] void for_each_narrow_tile_avx2(
+    const Axis& axis_x, const Axis& axis_y, int32_t n, const Picture* out, const Picture* in,
+    bool ask_out, bool ask_in, Visit visit, VisitWhole visit_whole) {
+    for_each_narrow_tile<Width>(axis_x, axis_y, n, out, in, ask_out, ask_in, visit, visit_whole);
 }
 
 // The same built for AVX2 (with everything it calls built into it), for the moves that gain by
@@ -567,16 +611,22 @@ void move_tiles(const MoveComponent& move, const VisitTiles& visit_tiles, Pictur
     constexpr bool ask_ahead = Swap || !FromOutput;
     // The pointers and pitches by value: taken by reference they were read again after every
     // pixel written, which the compiler cannot tell apart from the pitch.
-    visit_tiles(ask_ahead ? &output : nullptr, FromOutput ? nullptr : &source,
-                [out, pitch, in, in_pitch, &move, &output, &source, scratch_a,
-                 scratch_b](const ShiftedTile& t) {
-                    if (!component_rows::move_rect<Mode, FromOutput, Swap>(
-                            out, pitch, in, in_pitch, t.x0, t.y0, t.x1 - t.x0 + 1, t.y1 - t.y0 + 1,
-                            t.sx0, t.sy0)) {
-                        move.apply(output, source, scratch_a, scratch_b, t.x0, t.y0, t.x1, t.y1,
-                                   t.sx0, t.sy0, t.sx1, t.sy1);
-                    }
-                });
+    auto visit_tile = [out, pitch, in, in_pitch, &move, &output, &source, scratch_a,
+                       scratch_b](const ShiftedTile& t) {
+        if (!component_rows::move_rect<Mode, FromOutput, Swap>(out, pitch, in, in_pitch, t.x0, t.y0,
+                                                               t.x1 - t.x0 + 1, t.y1 - t.y0 + 1,
+                                                               t.sx0, t.sy0)) {
+            move.apply(output, source, scratch_a, scratch_b, t.x0, t.y0, t.x1, t.y1, t.sx0, t.sy0,
+                       t.sx1, t.sy1);
+        }
+    };
+    // Whole narrow tiles are one row of Width pixels, which move_rect_at never leaves undone.
+    auto visit_narrow = [out, pitch, in, in_pitch]<int32_t Width>(const NarrowTile<Width>& t) {
+        component_rows::move_rect_at<Mode, FromOutput, Swap>(out + t.at, out + t.to, in + t.in_at,
+                                                             pitch, in_pitch, Width, 1, t.dx, t.dy);
+    };
+    visit_tiles(ask_ahead ? &output : nullptr, FromOutput ? nullptr : &source, visit_tile,
+                visit_narrow);
 }
 
 }  // namespace
@@ -595,34 +645,55 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
     // A move that needs a scratch picture it does not have does nothing.
     if ((move.from_output && !scratch_a) || (move.swap && !scratch_b)) return;
     const int variant = (move.from_output ? 2 : 0) + (move.swap ? 1 : 0);
-    auto visit_tiles = [&](const Picture* out, const Picture* in, const auto& visit) {
+    auto visit_tiles = [&](const Picture* out, const Picture* in, const auto& visit, const auto&) {
         visit_shifted_tiles(n, out, in, visit);
     };
     // Averages that do not swap walk their tiles in the loop built for AVX2 as well: side by
     // side the ripple styles take 0.66-0.9 times the time with it. Swaps and copies lost up to
     // a tenth there and keep the plain loop.
-    auto visit_averaged = [&](const Picture* out, const Picture* in, const auto& visit) {
+    auto visit_averaged = [&](const Picture* out, const Picture* in, const auto& visit,
+                              const auto&) {
         visit_shifted_tiles<LoopBuild::avx2>(n, out, in, visit);
     };
     // Copies within the output gain from the build for AVX-512 instead: styles 16-19 take
     // 0.89-0.93 times the time with it. The other moves gained nothing there, or lost (the
     // averages a third).
-    auto visit_copied_in_place = [&](const Picture* out, const Picture* in, const auto& visit) {
+    auto visit_copied_in_place = [&](const Picture* out, const Picture* in, const auto& visit,
+                                     const auto&) {
         visit_shifted_tiles<LoopBuild::avx512>(n, out, in, visit);
     };
-    // Narrow tiles skip the rectangles: side by side styles 2, 4, 5 and 6 take 0.86-0.93 times
+    // Narrow tiles skip the rectangles: side by side styles 2, 4, 5 and 6 took 0.86-0.93 times
     // the time with single pixels, style 1 0.92 and style 2 at twice the size 0.76 with pairs.
-    // Averaged pairs (the shimmer) lost a tenth and keep the plain loop.
-    auto visit_narrow = [&]<int32_t Width>(const Picture* out, const Picture* in,
-                                           const auto& visit) {
-        if (!draw_banded(n, out, in, visit))
-            for_each_narrow_tile<Width>(axis_x, axis_y, n, out, in, visit);
+    // Averaged pairs (the shimmer) lost a tenth and keep the plain loop. Working out the whole
+    // tiles' offsets on vectors, a batch at a time, then took style 2 on one thread to 0.80
+    // times the time, styles 1 and 4-6 to 0.91-0.96; the vector builds matter there (style 2's
+    // pixel layer alone: 0.83 times the time of the plain build with AVX2, 0.78 with AVX-512).
+    auto visit_narrow = [&]<int32_t Width>(const Picture* out, const Picture* in, const auto& visit,
+                                           const auto& visit_whole) {
+        if (draw_banded(n, out, in, visit)) return;
+        if (narrow_offsets_fit(output, source)) {
+            if (cpu_has_avx512bw()) {
+                for_each_narrow_tile_avx512<Width>(axis_x, axis_y, n, output, source,
+                                                   out != nullptr, in != nullptr, visit,
+                                                   visit_whole);
+            } else if (cpu_has_avx2()) {
+                for_each_narrow_tile_avx2<Width>(axis_x, axis_y, n, output, source, out != nullptr,
+                                                 in != nullptr, visit, visit_whole);
+            } else {
+                for_each_narrow_tile<Width>(axis_x, axis_y, n, output, source, out != nullptr,
+                                            in != nullptr, visit, visit_whole);
+            }
+        } else {
+            for_each_shifted_tile(axis_x, axis_y, 0, n, out, in, visit);
+        }
     };
-    auto visit_pixels = [&](const Picture*, const Picture*, const auto& visit) {
-        visit_narrow.template operator()<1>(nullptr, nullptr, visit);
+    auto visit_pixels = [&](const Picture*, const Picture*, const auto& visit,
+                            const auto& visit_whole) {
+        visit_narrow.template operator()<1>(nullptr, nullptr, visit, visit_whole);
     };
-    auto visit_pairs = [&](const Picture* out, const Picture* in, const auto& visit) {
-        visit_narrow.template operator()<2>(out, in, visit);
+    auto visit_pairs = [&](const Picture* out, const Picture* in, const auto& visit,
+                           const auto& visit_whole) {
+        visit_narrow.template operator()<2>(out, in, visit, visit_whole);
     };
     const bool single_pixels = axis_x.tile == 1 && axis_y.tile == 1;
     const bool pairs = axis_x.tile == 2 && axis_y.tile == 1;
