@@ -44,6 +44,10 @@ class WorkPool {
     // Work that comes in bursts (shorter than 50 ms) more than 3 ms apart, as frames paced by a
     // sleep do, whose rate threads cannot raise, gets one band: threads would only cost CPU.
     int bands_for(int64_t pixels) const;
+    // Work that goes on one thread by its own choice, without asking bands_for, counts as asked:
+    // frames that follow each other without a pause are not taken for frames paced by a sleep.
+    // Returns whether the work counts as paced (bands_for gives it one band).
+    bool note_work() const { return paced(); }
 
     // Runs task(0) … task(count − 1) (count at most 32767), tasks that do not wait for each
     // other, and returns when all have ended. The caller takes part: whatever no worker has taken

@@ -28,43 +28,81 @@
 
 #include "common/work_pool.h"
 
-// Whether a layer's tiles and crossfade go faster in bands or on one thread, by the time each
-// way took when last tried (the frames are the same either way): the bands lose where the tiles
-// are a pixel or two, which cost more to place in every band than to draw, or so high that
-// every band waits for its neighbours. The slower way is tried again now and then, since
-// which one wins changes with the machine's load.
-class BandChoice {
+// Which of Ways ways of drawing the same frames is fastest, by the time each took when last
+// tried: a layer's tiles and crossfade in bands or on one thread, where the bands lose for tiles
+// of a pixel or two, which cost more to place in every band than to draw, or so high that every
+// band waits for its neighbours; a scene's layers as above, all on one thread or all in bands.
+// The slower ways are tried again now and then, since which one wins changes with the
+// machine's load.
+template <int Ways>
+class FastestWay {
   public:
-    // Frames between two tries of the slower way.
+    static_assert(Ways >= 2);
+    // Frames between two tries of a slower way.
     static constexpr uint32_t retry_frames = 64;
-    // The first frames take the two ways in turn, each kept by its fastest frame, so that one
-    // frame slowed by something else (its pages touched for the first time, workers woken from
-    // sleep) does not decide.
-    static constexpr uint32_t first_frames = 8;
+    // The first tries take the ways in turn, the last way first, until each has been taken this
+    // many times, each kept by its fastest frame, so that one frame slowed by something else
+    // (its pages touched for the first time, workers woken from sleep) does not decide.
+    static constexpr uint32_t first_tries = 4;
 
-    bool try_bands() {
+    // The way to take for the next frame.
+    int way() {
         ++frames;
-        if (frames <= first_frames) return frames % 2 == 1;
-        const bool faster = band_ns < single_ns;
-        return frames % retry_frames == 0 ? !faster : faster;
+        if (trying()) {
+            int w = Ways - 1;
+            for (int i = Ways - 2; i >= 0; --i) {
+                if (tries[i] < tries[w]) w = i;
+            }
+            return w;
+        }
+        const int best = fastest();
+        if (frames % retry_frames != 0) return best;
+        retried = (retried + 1) % Ways;
+        if (retried == best) retried = (retried + 1) % Ways;
+        return retried;
     }
-    void took(bool in_bands, int64_t ns) {
-        int64_t& kept = in_bands ? band_ns : single_ns;
+    // The way the frame took, which may differ from the one asked (bands that the pool kept on
+    // one thread, in frames paced by a sleep or just after a pause, are one thread), and its
+    // time.
+    void took(int taken, int64_t ns) {
+        if (taken < 0 || taken >= Ways) return;
+        int64_t& kept = kept_ns[taken];
         ns = ns < 1 ? 1 : ns;
-        if (frames <= first_frames) {
+        if (trying()) {
+            ++tries[taken];
             kept = kept == 0 ? ns : std::min(kept, ns);
             return;
         }
-        // The way taken every frame keeps a running mean; a try of the other way replaces its
-        // time, which may be long out of date (a busier machine).
-        const bool usual = (band_ns < single_ns) == in_bands;
-        kept = !usual ? ns : (3 * kept + ns) / 4;
+        // The way taken every frame keeps a running mean, in which a frame more than twice as
+        // long as the mean (something else took the machine for a while) counts as twice as
+        // long; a try of another way replaces its time, which may be long out of date (a busier
+        // machine).
+        kept = taken != fastest() ? ns : (7 * kept + std::min(ns, 2 * kept)) / 8;
     }
 
   private:
-    int64_t band_ns = 0, single_ns = 0;  // 0 until measured
+    bool trying() const {
+        for (uint32_t t : tries) {
+            if (t < first_tries) return true;
+        }
+        return false;
+    }
+    int fastest() const {
+        int best = 0;
+        for (int i = 1; i < Ways; ++i) {
+            if (kept_ns[i] < kept_ns[best]) best = i;
+        }
+        return best;
+    }
+
+    int64_t kept_ns[Ways] = {};  // 0 until measured
+    uint32_t tries[Ways] = {};
     uint32_t frames = 0;
+    int retried = 0;
 };
+
+// A layer's ways: one thread, or bands.
+using BandChoice = FastestWay<2>;
 
 // A tile and its shifted copy (inclusive corners), as the tile loops draw them.
 struct ShiftedTile {

@@ -121,12 +121,14 @@ int32_t Layer::tile_count() {
     return n < 0 ? 0 : n;
 }
 
-void Layer::render(bool renew, bool moving) {
+void Layer::render(bool renew, bool moving, LayerBands bands) {
     int32_t n = tile_count();
     if (!output || !source) return;
     const auto start = std::chrono::steady_clock::now();
     WorkPool& pool = work_pool();
-    bands_allowed = pool.threads() > 1 && (pool.patient() || band_choice.try_bands());
+    const bool choosing = bands == LayerBands::where_faster && !pool.patient();
+    bands_allowed =
+        pool.threads() > 1 && bands != LayerBands::never && (!choosing || band_choice.way() == 1);
     went_in_bands = false;
     int count = leading_components();
     int n_move = 0;
@@ -170,7 +172,8 @@ void Layer::render(bool renew, bool moving) {
             apply(axis_y.clip_min, axis_y.clip_max);
         }
     }
-    band_choice.took(went_in_bands, (std::chrono::steady_clock::now() - start).count());
+    if (choosing && pool.threads() > 1)
+        band_choice.took(went_in_bands ? 1 : 0, (std::chrono::steady_clock::now() - start).count());
 }
 
 // Runs one component on a tile (x0…x1, y0…y1) whose shifted copy is sx0…sx1, sy0…sy1.

@@ -52,6 +52,10 @@ struct TileBands {
     std::vector<int32_t> starts;
 };
 
+// Whether a layer draws in bands over the work pool's threads: never, where its own choice finds
+// them faster for it, or always.
+enum class LayerBands : uint8_t { never, where_faster, always };
+
 // Moving tiles over a rectangle of the frame, each run through the layer's components, then a
 // crossfade of the source into the output; optionally a camera whose view becomes the source.
 class Layer {
@@ -88,8 +92,9 @@ class Layer {
     // layer. Returns the camera's step flags (camera_mouse_moved, camera_view_redrawn), else 0.
     int advance(double seconds, double& camera_dx, double& camera_dy, bool force);
     // Draws this frame's tiles (with fresh offsets and shifts when renew is set), then
-    // crossfades the source over the range, with the moving mixer while moving is set.
-    void render(bool renew, bool moving);
+    // crossfades the source over the range, with the moving mixer while moving is set; in bands
+    // over the work pool's threads as bands says, where the pool gives them.
+    void render(bool renew, bool moving, LayerBands bands = LayerBands::where_faster);
 
     // Number of leading components (slot 0 up to the first empty slot).
     int leading_components() const;

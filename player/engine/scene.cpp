@@ -1,6 +1,9 @@
 #include "player/engine/scene.h"
 
+#include <chrono>
+
 #include "common/millisecond_clock.h"
+#include "common/work_pool.h"
 
 namespace {
 
@@ -81,13 +84,40 @@ void Scene::render() {
     double camera_dy = 0.0;
     bool force = false;
     bool moving = false;
+    const auto start = std::chrono::steady_clock::now();
+    const WorkPool& pool = work_pool();
+    const bool choosing = pool.threads() > 1 && !pool.patient();
+    if (choosing) {
+        if (block_frame == 0) {
+            const int was = block_way;
+            block_way = band_use.way();
+            block_warming = block_way != was;
+        }
+        block_paced |= pool.note_work();
+    }
+    const LayerBands bands =
+        !choosing ? LayerBands::where_faster : static_cast<LayerBands>(block_way);
     for (auto& layer : layers) {
         if (!layer) continue;
         int r = layer->advance(seconds, camera_dx, camera_dy, force);
         // A redrawn view is new input for every later camera.
         if (r & camera_view_redrawn) force = true;
         if (r & camera_mouse_moved) moving = true;
-        layer->render(renew != 0, moving);
+        layer->render(renew != 0, moving, bands);
+    }
+    if (choosing) {
+        // The first frame after a change of way warms up (the workers woken, the output's lines
+        // back in the caches of the cores that draw them) and is not counted.
+        if (block_frame > 0 || !block_warming)
+            block_ns += (std::chrono::steady_clock::now() - start).count();
+        if (++block_frame == block_frames) {
+            // Paced frames stay on one thread whatever is asked: they tell nothing.
+            const int counted = block_warming ? block_frames - 1 : block_frames;
+            if (!block_paced) band_use.took(block_way, block_ns / counted);
+            block_frame = 0;
+            block_ns = 0;
+            block_paced = false;
+        }
     }
     last_duration = elapsed(last_time, clock_ms());
 }

@@ -51,4 +51,22 @@ class Scene {
 
   private:
     void render();
+
+    // Whether the frames go faster with every layer on one thread, each in bands where its own
+    // choice finds that faster for the layer, or every layer in bands: a layer's own time does
+    // not tell it all. Drawn in bands, a layer leaves the output in the other cores' caches,
+    // and the layers drawn on one thread after it wait for those lines (style 2 took 0.55 ms a
+    // frame on one thread, and 0.75 ms with its camera's crossfade in bands, itself 25 µs
+    // faster), while the next layer in bands finds them where it wants them (the mirror
+    // jitter took 0.45 ms on one thread, 0.50 ms with each layer by its own choice and 0.35 ms
+    // all in bands). Chosen a block of frames at a time, by their mean, since a frame's work
+    // changes from one to the next (a camera that moves a whole pixel every other frame). The
+    // ways are LayerBands' in order.
+    static constexpr int block_frames = 4;
+    FastestWay<3> band_use;
+    int block_way = 0;
+    bool block_warming = false;  // the block's way differs from the last block's
+    bool block_paced = false;    // the pool took one of its frames for paced by a sleep
+    int block_frame = 0;
+    int64_t block_ns = 0;
 };

@@ -556,13 +556,14 @@ TEST_F(SceneTest, BuildersFillTheLayersTheyAdd) {
 
 namespace {
 
-// Runs the choice's first frames with the times each way takes (bands first, then in turn).
+// Runs a layer's choice's first frames with the times each way takes (bands first, then in
+// turn).
 void run_first_frames(BandChoice& choice, int64_t bands_ns, int64_t single_ns) {
-    for (uint32_t frame = 1; frame <= BandChoice::first_frames; ++frame) {
-        const bool bands = choice.try_bands();
-        ASSERT_EQ(bands, frame % 2 == 1) << frame;
+    for (uint32_t frame = 1; frame <= 2 * BandChoice::first_tries; ++frame) {
+        const int way = choice.way();
+        ASSERT_EQ(way, frame % 2) << frame;
         // The first frame in bands was slowed by something else: it does not count.
-        choice.took(bands, frame == 1 ? 1'000'000 : bands ? bands_ns : single_ns);
+        choice.took(way, frame == 1 ? 1'000'000 : way == 1 ? bands_ns : single_ns);
     }
 }
 
@@ -574,33 +575,69 @@ TEST(BandChoice, TakesTheFasterWayAndTriesTheSlowerNowAndThen) {
         BandChoice choice;
         run_first_frames(choice, bands_faster ? 100 : 300, bands_faster ? 300 : 100);
         int slower = 0;
-        for (uint32_t frame = BandChoice::first_frames + 1; frame <= 2 * BandChoice::retry_frames;
-             ++frame) {
-            const bool bands = choice.try_bands();
-            if (bands != bands_faster) ++slower;
+        for (uint32_t frame = 2 * BandChoice::first_tries + 1;
+             frame <= 2 * BandChoice::retry_frames; ++frame) {
+            const int way = choice.way();
+            if ((way == 1) != bands_faster) ++slower;
             // The times stay as they were, so a try of the slower way changes nothing.
-            choice.took(bands, bands == bands_faster ? 100 : 300);
+            choice.took(way, (way == 1) == bands_faster ? 100 : 300);
         }
         EXPECT_EQ(slower, 2);
     }
     // A way that turns slower loses the choice once its new times come in.
     BandChoice choice;
     run_first_frames(choice, 100, 300);
-    for (int frame = 0; frame < 8; ++frame) {
-        const bool bands = choice.try_bands();
-        choice.took(bands, bands ? 1000 : 300);
+    for (int frame = 0; frame < 16; ++frame) {
+        const int way = choice.way();
+        choice.took(way, way == 1 ? 1000 : 300);
     }
-    EXPECT_FALSE(choice.try_bands());
+    EXPECT_EQ(choice.way(), 0);
+}
+
+TEST(BandChoice, TriesTheBandsOnlyOnceThePoolGivesThem) {
+    // The pool keeps the first frames on one thread (after a pause, or paced by a sleep); when
+    // it gives bands, their first tries, the first of them slowed by waking the workers, decide.
+    for (const int64_t bands_ns : {100, 500}) {
+        SCOPED_TRACE(bands_ns);
+        BandChoice choice;
+        for (int frame = 0; frame < 40; ++frame) {
+            EXPECT_EQ(choice.way(), 1) << frame;
+            choice.took(0, 300);
+        }
+        for (uint32_t t = 0; t < BandChoice::first_tries; ++t) {
+            ASSERT_EQ(choice.way(), 1) << t;
+            choice.took(1, t == 0 ? 1'000'000 : bands_ns);
+        }
+        EXPECT_EQ(choice.way(), bands_ns < 300 ? 1 : 0);
+    }
 }
 
 TEST(BandChoice, ATryOfTheSlowerWayReplacesItsOldTime) {
     // The bands were slow in the first frames (a busy moment): their next try decides.
     BandChoice choice;
     run_first_frames(choice, 5000, 300);
-    for (uint32_t frame = BandChoice::first_frames + 1; frame <= BandChoice::retry_frames;
+    for (uint32_t frame = 2 * BandChoice::first_tries + 1; frame <= BandChoice::retry_frames;
          ++frame) {
-        const bool bands = choice.try_bands();
-        choice.took(bands, bands ? 100 : 300);
+        const int way = choice.way();
+        choice.took(way, way == 1 ? 100 : 300);
     }
-    EXPECT_TRUE(choice.try_bands());
+    EXPECT_EQ(choice.way(), 1);
+}
+
+TEST(FastestWay, TakesTheFastestOfThreeAndTriesEachOtherNowAndThen) {
+    using Choice = FastestWay<3>;
+    for (const int fastest : {0, 1, 2}) {
+        SCOPED_TRACE(fastest);
+        Choice choice;
+        int taken[3] = {};
+        for (uint32_t frame = 1; frame <= 3 * Choice::first_tries + 2 * Choice::retry_frames;
+             ++frame) {
+            const int way = choice.way();
+            ++taken[way];
+            choice.took(way, way == fastest ? 100 : 200 + 100 * way);
+        }
+        for (int way = 0; way < 3; ++way) {
+            if (way != fastest) EXPECT_EQ(taken[way], int{Choice::first_tries} + 1) << way;
+        }
+    }
 }
