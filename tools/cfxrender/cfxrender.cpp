@@ -341,6 +341,11 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 
 int run_bench(const Options& o, const Picture* given, VirtualClock& clock) {
     constexpr int warm_frames = 5, timed_frames = 40;
+    // Frames that follow a pause (the movie's start) count as paced by a sleep for the work
+    // pool's first 50 ms, which keeps them on one thread, and each layer then tries bands and
+    // one thread in turn: the warm frames run past both, so the timed ones are the movie's
+    // steady frames.
+    constexpr auto warm_time = std::chrono::milliseconds(250);
     struct SizeClass {
         int32_t width, height;
     };
@@ -365,7 +370,10 @@ int run_bench(const Options& o, const Picture* given, VirtualClock& clock) {
             if (o.style_given && style != o.style) continue;
             start_movie(*picture, style, 0);
             Picture* frame = nullptr;
-            for (int i = 0; i < warm_frames; ++i) {
+            const auto warm_start = std::chrono::steady_clock::now();
+            for (int i = 0;
+                 i < warm_frames || std::chrono::steady_clock::now() - warm_start < warm_time;
+                 ++i) {
                 compose_frame(&frame, false, false, false);
                 clock.advance_ms(uint32_t(o.interval));
             }
