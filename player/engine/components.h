@@ -213,14 +213,16 @@ inline void put_row(uint32_t* d, const uint32_t* s, int32_t n) {
 constexpr int32_t small_tile = 256;
 
 // The pixel work of a move of mode 0 (copy) or 1 (average) with the flags fixed, on the output
-// (pitch) and the bound source (in_pitch): t_row and in_row are the first pixels of the w × h
-// tile in the output and in the source, s_row that of its shifted place in the output, and
-// ddx, ddy the shift. Gives the output that MoveComponent::apply gives, without touching the
-// scratch pictures; returns false, having done nothing, for a swap of overlapping rectangles
-// larger than small_tile, which needs the scratch pictures.
+// (out, pitch) and the bound source (in, in_pitch); the tile at (tx0, ty0) and the shifted place
+// at (sx0, sy0) are w × h. Gives the output that MoveComponent::apply gives, without touching
+// the scratch pictures; returns false, having done nothing, for a swap of overlapping
+// rectangles larger than small_tile, which needs the scratch pictures.
 template <int Mode, bool FromOutput, bool Swap>
-inline bool move_rect_at(uint32_t* t_row, uint32_t* s_row, const uint32_t* in_row, int32_t pitch,
-                         int32_t in_pitch, int32_t w, int32_t h, int32_t ddx, int32_t ddy) {
+inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t in_pitch,
+                      int32_t tx0, int32_t ty0, int32_t w, int32_t h, int32_t sx0, int32_t sy0) {
+    uint32_t* t_row = out + static_cast<ptrdiff_t>(ty0) * pitch + tx0;
+    uint32_t* s_row = out + static_cast<ptrdiff_t>(sy0) * pitch + sx0;
+    const uint32_t* in_row = in + static_cast<ptrdiff_t>(ty0) * in_pitch + tx0;
     if constexpr (!FromOutput && !Swap) {
         // From another picture: nothing read is written.
         for (int32_t y = 0; y < h; ++y, s_row += pitch, in_row += in_pitch)
@@ -234,6 +236,8 @@ inline bool move_rect_at(uint32_t* t_row, uint32_t* s_row, const uint32_t* in_ro
         if constexpr (Swap) *t_row = put_pixel<Mode>(b, *t_row);
         return true;
     }
+    const int32_t ddx = sx0 - tx0;
+    const int32_t ddy = sy0 - ty0;
     if constexpr (FromOutput && !Swap) {
         // In place, in an order that reads every pixel of the tile before the move writes over
         // it: rows from the far side of the shift; within one row a copy acts as memmove and an
@@ -363,17 +367,6 @@ inline bool move_rect_at(uint32_t* t_row, uint32_t* s_row, const uint32_t* in_ro
             put_row<Mode>(t, shifted_copy + y * w, w);
     }
     return true;
-}
-
-// The same by corners: the tile at (tx0, ty0) and its shifted place at (sx0, sy0) of the output
-// (out, pitch), the tile's pixels from the source at (in, in_pitch).
-template <int Mode, bool FromOutput, bool Swap>
-inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t in_pitch,
-                      int32_t tx0, int32_t ty0, int32_t w, int32_t h, int32_t sx0, int32_t sy0) {
-    return move_rect_at<Mode, FromOutput, Swap>(out + static_cast<ptrdiff_t>(ty0) * pitch + tx0,
-                                                out + static_cast<ptrdiff_t>(sy0) * pitch + sx0,
-                                                in + static_cast<ptrdiff_t>(ty0) * in_pitch + tx0,
-                                                pitch, in_pitch, w, h, sx0 - tx0, sy0 - ty0);
 }
 
 }  // namespace component_rows

@@ -433,10 +433,10 @@ template <bool OfBand = false, typename Visit>
 }
 
 // A whole tile of a narrow layer by the offsets of its first pixel: at in the output, in_at in
-// the source and to of its shifted place in the output, the shift being dx, dy.
+// the source and to of its shifted place in the output.
 template <int32_t Width>
 struct NarrowTile {
-    int32_t at, in_at, to, dx, dy;
+    int32_t at, in_at, to;
 };
 
 // Whether a narrow layer's pixel offsets fit the 32-bit arithmetic of for_each_narrow_tile.
@@ -492,9 +492,9 @@ void for_each_narrow_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, con
                 if (t.in_pixels) __builtin_prefetch(t.in_pixels + in_at[k], 0);
             }
             if (whole[j]) {
-                visit_whole(
-                    NarrowTile<Width>{static_cast<int32_t>(at[j]), static_cast<int32_t>(in_at[j]),
-                                      static_cast<int32_t>(to[j]), shifts_x[j], shifts_y[j]});
+                visit_whole(NarrowTile<Width>{static_cast<int32_t>(at[j]),
+                                              static_cast<int32_t>(in_at[j]),
+                                              static_cast<int32_t>(to[j])});
                 continue;
             }
             if constexpr (Width > 1) {
@@ -623,10 +623,14 @@ void move_tiles(const MoveComponent& move, const VisitTiles& visit_tiles, Pictur
                        t.sx1, t.sy1);
         }
     };
-    // Whole narrow tiles are one row of Width pixels, which move_rect_at never leaves undone.
-    auto visit_narrow = [out, pitch, in, in_pitch]<int32_t Width>(const NarrowTile<Width>& t) {
-        component_rows::move_rect_at<Mode, FromOutput, Swap>(out + t.at, out + t.to, in + t.in_at,
-                                                             pitch, in_pitch, Width, 1, t.dx, t.dy);
+    // A whole narrow tile is one row, moved as within a picture of one long row that begins at
+    // the tile, its shifted place to − at along it. The pixels are the same: a tile one row high
+    // overlaps its shifted place only within one row of the frame, where that shift is the true
+    // one. No row arithmetic is needed (the rows of a one-row move are never stepped through),
+    // and a move of one row is never left undone.
+    auto visit_narrow = [out, in]<int32_t Width>(const NarrowTile<Width>& t) {
+        component_rows::move_rect<Mode, FromOutput, Swap>(out + t.at, 0, in + t.in_at, 0, 0, 0,
+                                                          Width, 1, t.to - t.at, 0);
     };
     visit_tiles(ask_ahead ? &output : nullptr, FromOutput ? nullptr : &source, visit_tile,
                 visit_narrow);
