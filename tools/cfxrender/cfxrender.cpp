@@ -342,9 +342,9 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 int run_bench(const Options& o, const Picture* given, VirtualClock& clock) {
     constexpr int warm_frames = 5, timed_frames = 40;
     // Frames that follow a pause (the movie's start) count as paced by a sleep for the work
-    // pool's first 50 ms, which keeps them on one thread, and each layer then tries bands and
-    // one thread in turn: the warm frames run past both, so the timed ones are the movie's
-    // steady frames.
+    // pool's first 50 ms, which keeps them on one thread, and the scene and its layers then try
+    // their ways of drawing in bands in turn: the warm frames run past both, so that the timed
+    // ones are the movie's steady frames.
     constexpr auto warm_time = std::chrono::milliseconds(250);
     struct SizeClass {
         int32_t width, height;
