@@ -239,6 +239,23 @@ inline bool move_rect(uint32_t* out, int32_t pitch, const uint32_t* in, int32_t 
     const int32_t ddx = sx0 - tx0;
     const int32_t ddy = sy0 - ty0;
     if constexpr (FromOutput && !Swap) {
+#if defined(__SSE2__)
+        if (Mode == 0 && w >= 4 && w <= 8 && h <= 4) {
+            // A small copy reads the whole tile into registers before it writes any of it, each
+            // row as two chunks of four that overlap in the middle, without the order below.
+            const int32_t b = w - 4;
+            __m128i rows_a[4], rows_b[4];
+            for (int32_t y = 0; y < h; ++y) {
+                rows_a[y] = load_pixels4(t_row + y * pitch);
+                rows_b[y] = load_pixels4(t_row + y * pitch + b);
+            }
+            for (int32_t y = 0; y < h; ++y) {
+                store_pixels4(s_row + y * pitch, rows_a[y]);
+                store_pixels4(s_row + y * pitch + b, rows_b[y]);
+            }
+            return true;
+        }
+#endif
         // In place, in an order that reads every pixel of the tile before the move writes over
         // it: rows from the far side of the shift; within one row a copy acts as memmove and an
         // average runs away from the shifted place.
