@@ -445,13 +445,69 @@ bool narrow_offsets_fit(const Picture* out, const Picture* in) {
     return int64_t{out->width} * out->height < limit && int64_t{in->width} * in->height < limit;
 }
 
+// One batch of a narrow layer's tiles (one row high, Width pixels wide): their ranges, whether
+// each is whole (its shifted copy inside the clip range too), and for whole tiles the offsets
+// of the first pixel in the output (at) and the source (in_at) and of the shifted place (to).
+struct NarrowBatch {
+    int32_t x0[tile_batch], x1[tile_batch], y0[tile_batch], y1[tile_batch];
+    uint32_t at[tile_batch], in_at[tile_batch], to[tile_batch];
+    uint8_t whole[tile_batch];
+};
+
+// Fills the whole flags and the offsets of a batch whose ranges are in place, in a loop the
+// compiler runs on vectors; the pitches are unsigned, so that the offsets of tiles that are not
+// whole (left 0) may wrap on the way.
+template <int32_t Width>
+[[gnu::always_inline]] inline void mark_whole_narrow_tiles(NarrowBatch& b, int32_t count,
+                                                           const int16_t* shifts_x,
+                                                           const int16_t* shifts_y,
+                                                           const TileLoopState& t, uint32_t pitch,
+                                                           uint32_t in_pitch) {
+    const int32_t min_x = t.min_x, max_x = t.max_x, min_y = t.min_y, max_y = t.max_y;
+    for (int32_t j = 0; j < count; ++j) {
+        const int32_t x = b.x0[j], y = b.y0[j];
+        const int32_t sx = x + shifts_x[j], sy = y + shifts_y[j];
+        const bool w = (b.x1[j] == x + Width - 1) & (b.y1[j] == y) & (sx >= min_x) &
+                       (sx + Width - 1 <= max_x) & (sy >= min_y) & (sy <= max_y);
+        b.whole[j] = w;
+        // A tile that is not whole asks for the rows of the output's first pixel.
+        b.at[j] = w ? static_cast<uint32_t>(y) * pitch + static_cast<uint32_t>(x) : 0;
+        b.in_at[j] = w ? static_cast<uint32_t>(y) * in_pitch + static_cast<uint32_t>(x) : 0;
+        b.to[j] = w ? static_cast<uint32_t>(sy) * pitch + static_cast<uint32_t>(sx) : 0;
+    }
+}
+
+template <int32_t Width>
+void mark_whole_narrow_tiles_plain(NarrowBatch& b, int32_t count, const int16_t* shifts_x,
+                                   const int16_t* shifts_y, const TileLoopState& t, uint32_t pitch,
+                                   uint32_t in_pitch) {
+    mark_whole_narrow_tiles<Width>(b, count, shifts_x, shifts_y, t, pitch, in_pitch);
+}
+
+// The vector builds matter here: style 2's pixel layer alone took 0.83 times the time of the
+// plain build with AVX2, 0.78 with AVX-512.
+template <int32_t Width>
+[[gnu::target("avx2")]] void mark_whole_narrow_tiles_avx2(NarrowBatch& b, int32_t count,
+                                                          const int16_t* shifts_x,
+                                                          const int16_t* shifts_y,
+                                                          const TileLoopState& t, uint32_t pitch,
+                                                          uint32_t in_pitch) {
+    mark_whole_narrow_tiles<Width>(b, count, shifts_x, shifts_y, t, pitch, in_pitch);
+}
+
+template <int32_t Width>
+[[gnu::target("avx512f,avx512dq,avx512vl,avx512bw")]] void mark_whole_narrow_tiles_avx512(
+    NarrowBatch& b, int32_t count, const int16_t* shifts_x, const int16_t* shifts_y,
+    const TileLoopState& t, uint32_t pitch, uint32_t in_pitch) {
+    mark_whole_narrow_tiles<Width>(b, count, shifts_x, shifts_y, t, pitch, in_pitch);
+}
+
 // The same for a layer of tiles one row high and Width (1 or 2) pixels wide, the commonest
 // tiles of all: a whole tile whose shifted copy lies inside the clip range is visited as a
-// NarrowTile, its size known to the visit at compile time, and its offsets worked out for a
-// batch at a time in a loop the compiler runs on vectors. A pair cut by the edges of the range
-// goes the way of for_each_shifted_tile (a single pixel cut is empty), so the tiles are the
-// same. Rows are asked for ahead as there, when ask_out or ask_in is set; out and in must fit
-// narrow_offsets_fit.
+// NarrowTile, its size known to the visit at compile time, its offsets worked out a batch at a
+// time by mark_whole_narrow_tiles. A pair cut by the edges of the range goes the way of
+// for_each_shifted_tile (a single pixel cut is empty), so the tiles are the same. Rows are asked
+// for ahead as there, when ask_out or ask_in is set; out and in must fit narrow_offsets_fit.
 template <int32_t Width, typename Visit, typename VisitWhole>
 void for_each_narrow_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, const Picture* out,
                           const Picture* in, bool ask_out, bool ask_in, Visit visit,
@@ -459,68 +515,43 @@ void for_each_narrow_tile(const Axis& axis_x, const Axis& axis_y, int32_t n, con
     static_assert(Width == 1 || Width == 2);
     const TileLoopState t(axis_x, axis_y, ask_out ? out : nullptr, ask_in ? in : nullptr);
     const TileWalk walk_x = axis_x.walk(), walk_y = axis_y.walk();
-    // Unsigned, so that the offsets of tiles that are not whole (never used) may wrap.
     const auto pitch = static_cast<uint32_t>(out->width),
                in_pitch = static_cast<uint32_t>(in->width);
-    const int32_t min_x = t.min_x, max_x = t.max_x, min_y = t.min_y, max_y = t.max_y;
-    int32_t x0[tile_batch], x1[tile_batch], y0[tile_batch], y1[tile_batch];
-    uint32_t at[tile_batch], in_at[tile_batch], to[tile_batch];
-    uint8_t whole[tile_batch];
+    auto mark = cpu_has_avx512bw() ? mark_whole_narrow_tiles_avx512<Width>
+                : cpu_has_avx2()   ? mark_whole_narrow_tiles_avx2<Width>
+                                   : mark_whole_narrow_tiles_plain<Width>;
+    NarrowBatch b;
     for (int32_t first = 0; first < n; first += tile_batch) {
         const int32_t count = n - first < tile_batch ? n - first : tile_batch;
-        walk_x.ranges(first, count, x0, x1);
-        walk_y.ranges(first, count, y0, y1);
+        walk_x.ranges(first, count, b.x0, b.x1);
+        walk_y.ranges(first, count, b.y0, b.y1);
         const int16_t* shifts_x = t.shifts_x + first;
         const int16_t* shifts_y = t.shifts_y + first;
-        for (int32_t j = 0; j < count; ++j) {
-            const int32_t x = x0[j], y = y0[j];
-            const int32_t sx = x + shifts_x[j], sy = y + shifts_y[j];
-            const bool w = (x1[j] == x + Width - 1) & (y1[j] == y) & (sx >= min_x) &
-                           (sx + Width - 1 <= max_x) & (sy >= min_y) & (sy <= max_y);
-            whole[j] = w;
-            // A tile that is not whole asks for the rows of the output's first pixel.
-            at[j] = w ? static_cast<uint32_t>(y) * pitch + static_cast<uint32_t>(x) : 0;
-            in_at[j] = w ? static_cast<uint32_t>(y) * in_pitch + static_cast<uint32_t>(x) : 0;
-            to[j] = w ? static_cast<uint32_t>(sy) * pitch + static_cast<uint32_t>(sx) : 0;
-        }
+        mark(b, count, shifts_x, shifts_y, t, pitch, in_pitch);
         for (int32_t j = 0; j < count; ++j) {
             if (const int32_t k = j + tiles_ahead; k < count) {
                 if (t.out_pixels) {
-                    __builtin_prefetch(t.out_pixels + at[k], 1);
-                    __builtin_prefetch(t.out_pixels + to[k], 1);
+                    __builtin_prefetch(t.out_pixels + b.at[k], 1);
+                    __builtin_prefetch(t.out_pixels + b.to[k], 1);
                 }
-                if (t.in_pixels) __builtin_prefetch(t.in_pixels + in_at[k], 0);
+                if (t.in_pixels) __builtin_prefetch(t.in_pixels + b.in_at[k], 0);
             }
-            if (whole[j]) {
-                visit_whole(NarrowTile<Width>{static_cast<int32_t>(at[j]),
-                                              static_cast<int32_t>(in_at[j]),
-                                              static_cast<int32_t>(to[j])});
+            if (b.whole[j]) {
+                visit_whole(NarrowTile<Width>{static_cast<int32_t>(b.at[j]),
+                                              static_cast<int32_t>(b.in_at[j]),
+                                              static_cast<int32_t>(b.to[j])});
                 continue;
             }
             if constexpr (Width > 1) {
-                int32_t tx0 = x0[j], tx1 = x1[j], ty0 = y0[j], ty1 = y1[j], sx0, sx1, sy0, sy1;
-                if (Axis::shift_within(shifts_x[j], min_x, max_x, tx0, tx1, sx0, sx1) &
-                    Axis::shift_within(shifts_y[j], min_y, max_y, ty0, ty1, sy0, sy1) &
+                int32_t tx0 = b.x0[j], tx1 = b.x1[j], ty0 = b.y0[j], ty1 = b.y1[j], sx0, sx1, sy0,
+                        sy1;
+                if (Axis::shift_within(shifts_x[j], t.min_x, t.max_x, tx0, tx1, sx0, sx1) &
+                    Axis::shift_within(shifts_y[j], t.min_y, t.max_y, ty0, ty1, sy0, sy1) &
                     (tx1 >= tx0) & (ty1 >= ty0))
                     visit(ShiftedTile{tx0, tx1, ty0, ty1, sx0, sx1, sy0, sy1});
             }
         }
     }
-}
-
-template <int32_t Width, typename Visit, typename VisitWhole>
-[[gnu::target("avx512f,avx512dq,avx512vl,avx512bw"), gnu::flatten]] void
-for_each_narrow_tile_avx512(const Axis& axis_x, const Axis& axis_y, int32_t n, const Picture* out,
-                            const Picture* in, bool ask_out, bool ask_in, Visit visit,
-                            VisitWhole visit_whole) {
-    for_each_narrow_tile<Width>(axis_x, axis_y, n, out, in, ask_out, ask_in, visit, visit_whole);
-}
-
-template <int32_t Width, typename Visit, typename VisitWhole>
-[[gnu::target("avx2"), gnu::flatten]] void for_each_narrow_tile_avx2(
-    const Axis& axis_x, const Axis& axis_y, int32_t n, const Picture* out, const Picture* in,
-    bool ask_out, bool ask_in, Visit visit, VisitWhole visit_whole) {
-    for_each_narrow_tile<Width>(axis_x, axis_y, n, out, in, ask_out, ask_in, visit, visit_whole);
 }
 
 // The same built for AVX2 (with everything it calls built into it), for the moves that gain by
@@ -673,23 +704,13 @@ void Layer::render_move(int32_t n, bool regenerate, bool regenerate_shifts) {
     // the time with single pixels, style 1 0.92 and style 2 at twice the size 0.76 with pairs.
     // Averaged pairs (the shimmer) lost a tenth and keep the plain loop. Working out the whole
     // tiles' offsets on vectors, a batch at a time, then took style 2 on one thread to 0.80
-    // times the time, styles 1 and 4-6 to 0.91-0.96; the vector builds matter there (style 2's
-    // pixel layer alone: 0.83 times the time of the plain build with AVX2, 0.78 with AVX-512).
+    // times the time, styles 1 and 4-6 to 0.91-0.96.
     auto visit_narrow = [&]<int32_t Width>(const Picture* out, const Picture* in, const auto& visit,
                                            const auto& visit_whole) {
         if (draw_banded(n, out, in, visit)) return;
         if (narrow_offsets_fit(output, source)) {
-            if (cpu_has_avx512bw()) {
-                for_each_narrow_tile_avx512<Width>(axis_x, axis_y, n, output, source,
-                                                   out != nullptr, in != nullptr, visit,
-                                                   visit_whole);
-            } else if (cpu_has_avx2()) {
-                for_each_narrow_tile_avx2<Width>(axis_x, axis_y, n, output, source, out != nullptr,
-                                                 in != nullptr, visit, visit_whole);
-            } else {
-                for_each_narrow_tile<Width>(axis_x, axis_y, n, output, source, out != nullptr,
-                                            in != nullptr, visit, visit_whole);
-            }
+            for_each_narrow_tile<Width>(axis_x, axis_y, n, output, source, out != nullptr,
+                                        in != nullptr, visit, visit_whole);
         } else {
             for_each_shifted_tile(axis_x, axis_y, 0, n, out, in, visit);
         }
