@@ -502,9 +502,9 @@ template <int32_t Width>
     mark_whole_narrow_tiles<Width>(b, count, shifts_x, shifts_y, t, pitch, in_pitch);
 }
 
-// The same for a layer of tiles one row high and Width (1 or 2) pixels wide, the commonest
-// tiles of all: a whole tile whose shifted copy lies inside the clip range is visited as a
-// NarrowTile, its size known to the visit at compile time, its offsets worked out a batch at a
+// for_each_shifted_tile for a layer of tiles one row high and Width (1 or 2) pixels wide, the
+// commonest tiles of all: a whole tile whose shifted copy lies inside the clip range is visited as
+// a NarrowTile, its size known to the visit at compile time, its offsets worked out a batch at a
 // time by mark_whole_narrow_tiles. A pair cut by the edges of the range goes the way of
 // for_each_shifted_tile (a single pixel cut is empty), so the tiles are the same. Rows are asked
 // for ahead as there, when ask_out or ask_in is set; out and in must fit narrow_offsets_fit.
