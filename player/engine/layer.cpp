@@ -126,9 +126,9 @@ void Layer::render(bool renew, bool moving, LayerBands bands) {
     if (!output || !source) return;
     const auto start = std::chrono::steady_clock::now();
     WorkPool& pool = work_pool();
-    const bool choosing = bands == LayerBands::where_faster && !pool.patient();
-    bands_allowed =
-        pool.threads() > 1 && bands != LayerBands::never && (!choosing || band_choice.way() == 1);
+    const bool threads = pool.threads() > 1;
+    const bool choosing = threads && bands == LayerBands::where_faster && !pool.patient();
+    bands_allowed = threads && bands != LayerBands::never && (!choosing || band_choice.way() == 1);
     went_in_bands = false;
     int count = leading_components();
     int n_move = 0;
@@ -172,7 +172,7 @@ void Layer::render(bool renew, bool moving, LayerBands bands) {
             apply(axis_y.clip_min, axis_y.clip_max);
         }
     }
-    if (choosing && pool.threads() > 1)
+    if (choosing)
         band_choice.took(went_in_bands ? 1 : 0, (std::chrono::steady_clock::now() - start).count());
 }
 
